@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,30 @@ enum class PriorityClass { idle, below_normal, normal, above_normal, high };
 enum class CpuSetPreference { largest_cache, performance_cores };
 
 enum class Genre { shooter, moba, strategy, open_world, racing, sandbox, mmo, casual };
+
+// The text names of each value set, in the order of its values: the words
+// of the catalog, the known-games list, the Steam genre table and the JSON
+// stores.
+inline constexpr std::string_view scope_words[] = {"persistent", "session"};
+inline constexpr std::string_view risk_words[] = {"low", "medium", "high"};
+inline constexpr std::string_view form_factor_words[] = {"any", "desktop", "laptop"};
+inline constexpr std::string_view cpu_kind_words[] = {"any", "split_cache", "hybrid"};
+inline constexpr std::string_view priority_class_words[] = {"idle", "below_normal", "normal",
+                                                            "above_normal", "high"};
+inline constexpr std::string_view cpu_set_preference_words[] = {"largest_cache",
+                                                                "performance_cores"};
+inline constexpr std::string_view genre_words[] = {"shooter", "moba",    "strategy", "open_world",
+                                                   "racing",  "sandbox", "mmo",      "casual"};
+
+constexpr std::string_view word(Scope v) { return scope_words[static_cast<int>(v)]; }
+constexpr std::string_view word(Risk v) { return risk_words[static_cast<int>(v)]; }
+constexpr std::string_view word(FormFactor v) { return form_factor_words[static_cast<int>(v)]; }
+constexpr std::string_view word(CpuKind v) { return cpu_kind_words[static_cast<int>(v)]; }
+constexpr std::string_view word(PriorityClass v) { return priority_class_words[static_cast<int>(v)]; }
+constexpr std::string_view word(CpuSetPreference v) {
+  return cpu_set_preference_words[static_cast<int>(v)];
+}
+constexpr std::string_view word(Genre v) { return genre_words[static_cast<int>(v)]; }
 
 // Registry data: REG_DWORD, REG_SZ, or any other type kept byte for byte.
 struct RegDword {

@@ -1,0 +1,225 @@
+#include "catalog/debug_text.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <type_traits>
+
+namespace vorflux {
+
+namespace {
+
+constexpr std::string_view priority_names[] = {"Idle", "BelowNormal", "Normal", "AboveNormal",
+                                               "High"};
+constexpr std::string_view cpu_set_names[] = {"LargestCache", "PerformanceCores"};
+constexpr std::string_view genre_names[] = {"Shooter", "Moba",    "Strategy", "OpenWorld",
+                                            "Racing",  "Sandbox", "Mmo",      "Casual"};
+
+// Decodes one UTF-8 sequence at s[i]; gives its length, or 0 when invalid.
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
+  auto byte = [&](std::size_t j) { return static_cast<unsigned char>(s[j]); };
+  unsigned char c = byte(i);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  std::size_t len;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t j = 1; j < len; ++j) {
+    unsigned char b = byte(i + j);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  return len;
+}
+
+// Characters that are not printable although they are no control
+// characters: invisible format characters and separators.
+bool is_invisible(char32_t cp) {
+  return cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+         (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+// Field-by-field printing of the records with named fields.
+class Fields {
+ public:
+  explicit Fields(std::string_view name) : out_(name) {}
+  Fields& field(std::string_view name, std::string_view printed) {
+    out_ += first_ ? " { " : ", ";
+    first_ = false;
+    out_ += name;
+    out_ += ": ";
+    out_ += printed;
+    return *this;
+  }
+  std::string done() {
+    if (!first_) out_ += " }";
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  bool first_ = true;
+};
+
+std::string text(std::string_view s) { return quoted_debug_text(s); }
+std::string number(std::uint64_t n) { return fmt::format("{}", n); }
+std::string boolean(bool b) { return b ? "true" : "false"; }
+
+std::string text_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += text(items[i]);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string quoted_debug_text(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    std::size_t len = decode_utf8(s, i, cp);
+    if (len == 0) {
+      out += fmt::format("\\x{{{:x}}}", static_cast<unsigned char>(s[i]));
+      ++i;
+      continue;
+    }
+    switch (cp) {
+      case U'\\': out += "\\\\"; break;
+      case U'"': out += "\\\""; break;
+      case U'\t': out += "\\t"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\0': out += "\\0"; break;
+      default:
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_invisible(cp)) {
+          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+        } else {
+          out.append(s.substr(i, len));
+        }
+    }
+    i += len;
+  }
+  return out + "\"";
+}
+
+std::string priority_class_debug_text(PriorityClass p) {
+  return std::string(priority_names[static_cast<int>(p)]);
+}
+
+std::string cpu_set_preference_debug_text(CpuSetPreference p) {
+  return std::string(cpu_set_names[static_cast<int>(p)]);
+}
+
+std::string genre_debug_text(Genre g) { return std::string(genre_names[static_cast<int>(g)]); }
+
+std::string reg_data_debug_text(const RegData& data) {
+  return std::visit(
+      [](const auto& d) -> std::string {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<T, RegDword>) {
+          return "Dword(" + number(d.value) + ")";
+        } else if constexpr (std::is_same_v<T, RegSz>) {
+          return "Sz(" + text(d.value) + ")";
+        } else {
+          std::string bytes = "[";
+          for (std::size_t i = 0; i < d.data.size(); ++i) {
+            if (i > 0) bytes += ", ";
+            bytes += number(d.data[i]);
+          }
+          bytes += "]";
+          return Fields("Raw").field("ty", number(d.ty)).field("data", bytes).done();
+        }
+      },
+      data);
+}
+
+std::string action_debug_text(const Action& action) {
+  return std::visit(
+      [](const auto& a) -> std::string {
+        using T = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<T, action::Registry>) {
+          return Fields("Registry")
+              .field("key", text(a.key))
+              .field("name", text(a.name))
+              .field("value", reg_data_debug_text(a.value))
+              .done();
+        } else if constexpr (std::is_same_v<T, action::PowerScheme>) {
+          return Fields("PowerScheme").field("scheme", text(a.scheme)).done();
+        } else if constexpr (std::is_same_v<T, action::PowerSetting>) {
+          return Fields("PowerSetting")
+              .field("subgroup", text(a.subgroup))
+              .field("setting", text(a.setting))
+              .field("ac", number(a.ac))
+              .field("dc", a.dc ? "Some(" + number(*a.dc) + ")" : std::string("None"))
+              .done();
+        } else if constexpr (std::is_same_v<T, action::MouseAcceleration>) {
+          return Fields("MouseAcceleration").field("enabled", boolean(a.enabled)).done();
+        } else if constexpr (std::is_same_v<T, action::GamePriority>) {
+          return Fields("GamePriority").field("class", priority_class_debug_text(a.class_)).done();
+        } else if constexpr (std::is_same_v<T, action::GamePowerThrottlingOff>) {
+          return "GamePowerThrottlingOff";
+        } else if constexpr (std::is_same_v<T, action::KeepAwake>) {
+          return "KeepAwake";
+        } else if constexpr (std::is_same_v<T, action::BackgroundPriority>) {
+          return Fields("BackgroundPriority")
+              .field("class", priority_class_debug_text(a.class_))
+              .field("processes", text_list(a.processes))
+              .done();
+        } else if constexpr (std::is_same_v<T, action::StandbyPurge>) {
+          return Fields("StandbyPurge").field("below_free_mb", number(a.below_free_mb)).done();
+        } else if constexpr (std::is_same_v<T, action::PowerOverlay>) {
+          return Fields("PowerOverlay").field("overlay", text(a.overlay)).done();
+        } else if constexpr (std::is_same_v<T, action::GpuPreference>) {
+          return Fields("GpuPreference").field("value", number(a.value)).done();
+        } else if constexpr (std::is_same_v<T, action::GameCpuSets>) {
+          return Fields("GameCpuSets").field("prefer", cpu_set_preference_debug_text(a.prefer)).done();
+        } else {
+          static_assert(std::is_same_v<T, action::RegistryField>);
+          return Fields("RegistryField")
+              .field("key", text(a.key))
+              .field("name", text(a.name))
+              .field("field", text(a.field))
+              .field("value", text(a.value))
+              .done();
+        }
+      },
+      action);
+}
+
+std::string tweak_state_debug_text(const TweakState& state) {
+  return std::visit(
+      [](const auto& s) -> std::string {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, tweak_state::Applied>) return "Applied";
+        else if constexpr (std::is_same_v<T, tweak_state::AlreadySet>) return "AlreadySet";
+        else if constexpr (std::is_same_v<T, tweak_state::NotApplied>) return "NotApplied";
+        else if constexpr (std::is_same_v<T, tweak_state::ChangedOutside>) return "ChangedOutside";
+        else if constexpr (std::is_same_v<T, tweak_state::Session>) return "Session";
+        else return "Unavailable(" + text(s.reason) + ")";
+      },
+      state);
+}
+
+Tweak clone_tweak(const Tweak& tweak) { return tweak; }
+
+std::vector<PresetDef> clone_presets(const std::vector<PresetDef>& presets) { return presets; }
+
+}  // namespace vorflux
