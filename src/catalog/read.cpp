@@ -115,6 +115,7 @@ Read<double> read_f64(const Value& v) {
 
 Done read_fields(const Value& table, std::string_view expected, std::initializer_list<Field> fields) {
   if (!table.is_object()) return invalid_type(table, expected);
+  if (fields.size() > 64) return error("a record reader takes at most 64 fields");
   std::uint64_t seen = 0;
   const Field* begin = fields.begin();
   const std::size_t count = fields.size();

@@ -218,6 +218,7 @@ auto into_list(std::vector<T>& target, F element) {
 // a second one is a duplicate, unknown keys are skipped; then the first
 // required field that was absent gives the missing-field text. Optional
 // fields that were absent keep what their targets held (their defaults).
+// At most 64 fields.
 Done read_fields(const Value& table, std::string_view expected, std::initializer_list<Field> fields);
 
 // Finds the tag of an internally tagged record (`type` of an action, `kind`

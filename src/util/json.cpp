@@ -553,6 +553,7 @@ Writer& Writer::begin_array() {
 }
 
 Writer& Writer::end_object() {
+  if (has_items_.empty()) return *this;  // nothing open: a caller's slip, ignored
   bool any = has_items_.back();
   has_items_.pop_back();
   if (any) newline_indent();
@@ -561,6 +562,7 @@ Writer& Writer::end_object() {
 }
 
 Writer& Writer::end_array() {
+  if (has_items_.empty()) return *this;
   bool any = has_items_.back();
   has_items_.pop_back();
   if (any) newline_indent();
@@ -569,6 +571,7 @@ Writer& Writer::end_array() {
 }
 
 Writer& Writer::key(std::string_view k) {
+  if (has_items_.empty()) return *this;  // keys belong inside an object
   if (has_items_.back()) out_ += ',';
   has_items_.back() = true;
   newline_indent();
