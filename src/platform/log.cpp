@@ -1,0 +1,49 @@
+#include "platform/log.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "engine/data_dir.hpp"
+
+namespace vorflux {
+
+std::filesystem::path log_file_path(const std::filesystem::path& data_dir) {
+  return data_dir / "vorflux.log";
+}
+
+std::string log_line_text(std::int64_t unix_seconds, std::string_view message) {
+  return fmt::format("[{}] {}\n", unix_seconds, message);
+}
+
+void append_log_line(const std::filesystem::path& data_dir, std::string_view message,
+                     std::int64_t unix_seconds) {
+  std::error_code ec;
+  std::filesystem::path path = log_file_path(data_dir);
+  std::filesystem::create_directories(data_dir, ec);
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kLogRestartSize) std::filesystem::remove(path, ec);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  if (!out) return;
+  out << log_line_text(unix_seconds, message);
+}
+
+void log_line(std::string_view message) {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  append_log_line(resolve_data_dir(), message, seconds < 0 ? 0 : seconds);
+}
+
+std::string fatal_box_text(std::string_view message, const std::filesystem::path& log_path) {
+  return fmt::format("{}\n\nDetails are in {}", message, path_utf8(log_path));
+}
+
+std::string path_utf8(const std::filesystem::path& path) {
+  std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+}  // namespace vorflux

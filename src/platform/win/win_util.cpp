@@ -1,0 +1,78 @@
+#include "platform/win/win_util.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/text.hpp"
+
+namespace vorflux::win {
+
+std::wstring widen(std::string_view text) {
+  std::u16string wide = utf8_to_utf16(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+std::string narrow(std::wstring_view text) {
+  std::u16string wide(text.begin(), text.end());
+  return utf16_to_utf8(wide);
+}
+
+std::string system_message(DWORD code) {
+  wchar_t* buffer = nullptr;
+  DWORD hresult = 0x80070000u | (code & 0xFFFFu);
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, hresult, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (n == 0 || !buffer) {
+    // Some systems know the plain code but not its HRESULT form.
+    n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  }
+  std::string text;
+  if (n != 0 && buffer) text = narrow(std::wstring_view(buffer, n));
+  if (buffer) LocalFree(buffer);
+  text = std::string(trim_end(text));
+  if (text.empty()) text = fmt::format("error {}", code);
+  return text;
+}
+
+std::string last_error_message() { return system_message(GetLastError()); }
+
+std::string step_failed(std::string_view step, DWORD code) {
+  return fmt::format("{} failed ({})", step, static_cast<unsigned long>(code));
+}
+
+SystemProc::SystemProc(const wchar_t* library, const char* name) {
+  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) {
+    load_error = GetLastError();
+    if (load_error == 0) load_error = ERROR_MOD_NOT_FOUND;
+    return;
+  }
+  // The library stays loaded for the life of the process.
+  address = GetProcAddress(module, name);
+}
+
+Handle& Handle::operator=(Handle&& o) noexcept {
+  if (this != &o) {
+    reset();
+    h_ = o.h_;
+    o.h_ = nullptr;
+  }
+  return *this;
+}
+
+void Handle::reset() {
+  if (h_ != nullptr && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+  h_ = nullptr;
+}
+
+Result<Handle> open_process(DWORD pid, DWORD access) {
+  HANDLE h = OpenProcess(access, FALSE, pid);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) {
+    return fail(fmt::format("cannot open process {}: {}", pid, last_error_message()));
+  }
+  return Handle(h);
+}
+
+}  // namespace vorflux::win

@@ -1,0 +1,63 @@
+#pragma once
+// Small helpers of the Windows platform code: text conversion, system
+// messages, run-time lookup of system functions, closing handles.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace vorflux::win {
+
+// UTF-8 to UTF-16 (invalid bytes become U+FFFD) and back (unpaired
+// surrogates become U+FFFD).
+std::wstring widen(std::string_view text);
+std::string narrow(std::wstring_view text);
+
+// The system's message for a Win32 error code, looked up as the HRESULT
+// 0x8007xxxx, trailing white space removed.
+std::string system_message(DWORD code);
+// system_message(GetLastError()).
+std::string last_error_message();
+
+// "{step} failed ({code})", the code as an unsigned decimal number.
+std::string step_failed(std::string_view step, DWORD code);
+
+// A function of a system library, looked up once. The library is loaded
+// from System32 only. `address` is null when the library or the function is
+// missing; `load_error` is the loader's error when the library is missing.
+struct SystemProc {
+  SystemProc(const wchar_t* library, const char* name);
+  FARPROC address = nullptr;
+  DWORD load_error = 0;  // 0: the library loaded (the function may still be missing)
+
+  template <class Fn>
+  Fn as() const {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
+  }
+};
+
+// Closes a handle (null and INVALID_HANDLE_VALUE are ignored) when it goes.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  Handle& operator=(Handle&& o) noexcept;
+  ~Handle() { reset(); }
+  HANDLE get() const { return h_; }
+  HANDLE* out() { return &h_; }
+  explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  void reset();
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// OpenProcess, not inheritable. Error: "cannot open process {pid}: {message}".
+Result<Handle> open_process(DWORD pid, DWORD access);
+
+}  // namespace vorflux::win
