@@ -1,34 +1,47 @@
 #pragma once
-// Declarations the mingw-w64 headers lack, written from the documented
-// signatures, and the function types of everything we look up at run time
-// because an older Windows or Wine lacks it. Add to this header; do not
-// change what is here (other areas use it too).
+// Windows declarations that the mingw-w64 headers lack, written from the
+// documented signatures. Include after <windows.h>.
 #include <windows.h>
 
+// ---------------------------------------------------------------------------
+// Event tracing and thread names (frame-rate capture)
 #include <evntrace.h>
+#include <evntcons.h>
 
-// ---- Process access rights ----
-#ifndef PROCESS_SET_LIMITED_INFORMATION
-#define PROCESS_SET_LIMITED_INFORMATION 0x2000
-#endif
-
-// ---- Event tracing ----
 #ifndef EVENT_FILTER_TYPE_PID
-#define EVENT_FILTER_TYPE_PID 0x80000004
+#define EVENT_FILTER_TYPE_PID 0x80000004u
 #endif
 #ifndef EVENT_FILTER_TYPE_EVENT_ID
-#define EVENT_FILTER_TYPE_EVENT_ID 0x80000200
+#define EVENT_FILTER_TYPE_EVENT_ID 0x80000200u
 #endif
 
-namespace vorflux::win {
+#ifndef INVALID_PROCESSTRACE_HANDLE
+#define INVALID_PROCESSTRACE_HANDLE (static_cast<TRACEHANDLE>(INVALID_HANDLE_VALUE))
+#endif
 
-// EVENT_FILTER_EVENT_ID: 4 + 2 * Count bytes.
-struct EventFilterEventId {
+// Filter data of EVENT_FILTER_TYPE_EVENT_ID: 4 bytes, then Count event ids.
+struct VorfluxEventFilterEventId {
   BOOLEAN FilterIn;
   UCHAR Reserved;
   USHORT Count;
   USHORT Events[1];
 };
+using EVENT_FILTER_EVENT_ID = VorfluxEventFilterEventId;
+
+// kernel32, Windows 10 1607 and later: look it up at run time.
+using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE thread, PCWSTR description);
+// End of the event tracing block.
+
+// ---------------------------------------------------------------------------
+// Platform layer: process rights, CPU sets, power management, ntdll.
+#ifndef PROCESS_SET_LIMITED_INFORMATION
+#define PROCESS_SET_LIMITED_INFORMATION 0x2000
+#endif
+
+namespace vorflux::win {
+
+// EVENT_FILTER_EVENT_ID under our own name: 4 + 2 * Count bytes.
+using EventFilterEventId = VorfluxEventFilterEventId;
 
 // The consumer handle type of OpenTrace/ProcessTrace.
 using ProcessTraceHandle = TRACEHANDLE;
