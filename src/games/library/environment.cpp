@@ -1,0 +1,17 @@
+// The environment outside Windows (Windows: win/environment_win.cpp).
+#ifndef _WIN32
+#include <cstdlib>
+
+#include "games/library/library.hpp"
+#include "games/unicode.hpp"
+
+namespace vorflux {
+
+std::optional<std::string> environment_utf8(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !unicode::is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace vorflux
+#endif

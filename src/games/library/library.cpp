@@ -1,0 +1,318 @@
+#include "games/library/library.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+
+#include "catalog/read.hpp"
+#include "games/ascii.hpp"
+#include "games/unicode.hpp"
+#include "platform/system_ops.hpp"
+
+namespace vorflux {
+namespace {
+
+constexpr std::string_view kUninstallKeys[] = {
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+    "HKLM\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+    "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+};
+constexpr std::string_view kUbisoftInstalls = "HKLM\\SOFTWARE\\WOW6432Node\\Ubisoft\\Launcher\\Installs";
+constexpr std::string_view kSteamKey = "HKCU\\Software\\Valve\\Steam";
+
+// A REG_SZ value as text; nothing for a missing value, another type or an error.
+std::optional<std::string> read_sz(LibraryRegistry& registry, std::string_view key, std::string_view name) {
+  auto value = registry.reg_read(key, name);
+  if (!value || !*value) return std::nullopt;
+  if (const auto* sz = std::get_if<RegSz>(&**value)) return sz->value;
+  return std::nullopt;
+}
+
+// Whole text: optional '+', one or more ASCII digits, at most 4294967295.
+std::optional<std::uint32_t> parse_id(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xffffffffull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// A library file as UTF-8 text: nothing when unreadable, too large or not UTF-8.
+std::optional<std::string> read_text(const LibraryFiles& files, const std::string& path) {
+  auto bytes = files.read_file(path, kLibraryFileMaxBytes);
+  if (!bytes || !unicode::is_valid_utf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
+// The text of the first child with this key; nothing when absent or a block.
+const std::string* child_text(const std::vector<VdfNode>& nodes, std::string_view key) {
+  const VdfNode* node = vdf_find(nodes, key);
+  if (!node || node->is_block) return nullptr;
+  return &node->text;
+}
+
+std::optional<LibraryGame> read_app_manifest(const LibraryFiles& files, const std::string& library,
+                                             const std::string& path) {
+  auto text = read_text(files, path);
+  if (!text) return std::nullopt;
+  auto tree = tokenize_vdf(*text);
+  if (!tree) return std::nullopt;
+  const VdfNode* app = vdf_find(*tree, "appstate");
+  if (!app || !app->is_block || app->children.empty()) return std::nullopt;
+  const std::string* appid = child_text(app->children, "appid");
+  const std::string* name = child_text(app->children, "name");
+  const std::string* installdir = child_text(app->children, "installdir");
+  if (!appid || !name || !installdir || appid->empty()) return std::nullopt;
+  auto id = parse_id(*appid);
+  if (!id) return std::nullopt;
+  // Tools and runtimes that Steam installs as apps.
+  if (name->starts_with("Steamworks") || name->starts_with("Proton") ||
+      name->find("Redistributable") != std::string::npos || *id == 228980) {
+    return std::nullopt;
+  }
+  LibraryGame game;
+  game.name = *name;
+  game.install_dir = join_path(join_path(join_path(library, "steamapps"), "common"), *installdir);
+  game.steam_app_id = *id;
+  game.store = LibraryStore::steam;
+  return game;
+}
+
+void add_steam_games(const LibraryFiles& files, const std::string& steam_path,
+                     std::vector<LibraryGame>& out) {
+  for (const std::string& library : steam_library_folders(files, steam_path)) {
+    std::string steamapps = join_path(library, "steamapps");
+    auto names = files.list_dir(steamapps);
+    if (!names) continue;
+    for (const std::string& file : *names) {
+      if (!file.starts_with("appmanifest_") || !file.ends_with(".acf")) continue;
+      if (auto game = read_app_manifest(files, library, join_path(steamapps, file))) {
+        out.push_back(std::move(*game));
+      }
+    }
+  }
+}
+
+// The extension: the part after the last '.', none when the only '.' is first.
+std::optional<std::string_view> extension_of(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+void add_epic_games(const LibraryFiles& files, const std::string& folder, std::vector<LibraryGame>& out) {
+  auto names = files.list_dir(folder);
+  if (!names) return;
+  for (const std::string& file : *names) {
+    if (extension_of(file) != "item") continue;
+    auto bytes = files.read_file(join_path(folder, file), kLibraryFileMaxBytes);
+    if (!bytes) continue;
+    auto item = read_epic_item(*bytes);
+    if (!item) continue;
+    if (item->is_application == false) continue;
+    if (!item->install_location || item->install_location->empty()) continue;
+    LibraryGame game;
+    game.name = item->display_name ? *item->display_name
+                : item->app_name   ? *item->app_name
+                                   : std::string("Epic game");
+    game.install_dir = *item->install_location;
+    if (item->launch_executable && !item->launch_executable->empty()) {
+      game.launch_exe = join_path(game.install_dir, *item->launch_executable);
+    }
+    game.store = LibraryStore::epic;
+    out.push_back(std::move(game));
+  }
+}
+
+bool is_gog_key(std::string_view key) {
+  if (!key.ends_with("_is1")) return false;
+  std::string_view digits = key.substr(0, key.size() - 4);
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void add_uninstall_games(const std::vector<UninstallEntry>& entries, std::vector<LibraryGame>& out) {
+  for (const UninstallEntry& e : entries) {
+    std::string_view location = unicode::trim(e.install_location);
+    std::string_view name = unicode::trim(e.display_name);
+    if (location.empty() || name.empty()) continue;
+    LibraryGame game;
+    if (e.publisher == "GOG.com" && is_gog_key(e.key_name)) {
+      game.store = LibraryStore::gog;
+    } else if (e.uninstall_string.find("Battle.net") != std::string::npos &&
+               e.uninstall_string.find("--uid=") != std::string::npos) {
+      game.store = LibraryStore::battle_net;
+    } else if (std::string_view key = e.key_name; key.starts_with("Steam App ")) {
+      auto id = parse_id(key.substr(10));
+      if (!id) continue;
+      game.store = LibraryStore::steam;
+      game.steam_app_id = *id;
+    } else {
+      continue;
+    }
+    while (!location.empty() && location.front() == '"') location.remove_prefix(1);
+    while (!location.empty() && location.back() == '"') location.remove_suffix(1);
+    game.name = std::string(name);
+    game.install_dir = slashes_to_backslashes(location);
+    out.push_back(std::move(game));
+  }
+}
+
+// Drops later entries whose folder was seen before, then sorts stably by
+// the full lower case of the name, byte by byte.
+std::vector<LibraryGame> dedupe_and_sort(std::vector<LibraryGame> games) {
+  std::unordered_set<std::string> seen;
+  seen.reserve(games.size() * 2);
+  std::vector<LibraryGame> kept;
+  kept.reserve(games.size());
+  for (LibraryGame& g : games) {
+    if (seen.insert(normalize_path(g.install_dir)).second) kept.push_back(std::move(g));
+  }
+  std::vector<std::string> keys;
+  keys.reserve(kept.size());
+  for (const LibraryGame& g : kept) keys.push_back(unicode::to_lower(g.name));
+  std::vector<std::size_t> order(kept.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::vector<LibraryGame> sorted;
+  sorted.reserve(kept.size());
+  for (std::size_t i : order) sorted.push_back(std::move(kept[i]));
+  return sorted;
+}
+
+}  // namespace
+
+Result<std::optional<RegData>> SystemOpsRegistry::reg_read(std::string_view key, std::string_view name) {
+  return ops_.reg_read(key, name);
+}
+
+std::vector<std::string> SystemOpsRegistry::reg_subkeys(std::string_view key) {
+  return ops_.reg_subkeys(key);
+}
+
+Result<EpicItem> read_epic_item(std::string_view text) {
+  return read::read_json_text(text, [](const json::Value& v) -> read::Read<EpicItem> {
+    EpicItem item;
+    using read::into;
+    using read::Need;
+    if (auto r = read::read_fields(v, "struct EpicItem",
+                                   {
+                                       {"DisplayName", Need::optional, into(item.display_name)},
+                                       {"AppName", Need::optional, into(item.app_name)},
+                                       {"InstallLocation", Need::optional, into(item.install_location)},
+                                       {"LaunchExecutable", Need::optional, into(item.launch_executable)},
+                                       {"bIsApplication", Need::optional, into(item.is_application)},
+                                   });
+        !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    return item;
+  });
+}
+
+std::vector<std::string> steam_library_folders(const LibraryFiles& files, const std::string& steam_path) {
+  std::vector<std::string> libraries{steam_path};
+  std::vector<std::string> keys{normalize_path(steam_path)};
+  auto text = read_text(files, join_path(join_path(steam_path, "steamapps"), "libraryfolders.vdf"));
+  if (!text) return libraries;
+  auto tree = tokenize_vdf(*text);
+  if (!tree) return libraries;
+  const VdfNode* folders = vdf_find(*tree, "libraryfolders");
+  if (!folders || !folders->is_block) return libraries;
+  for (const VdfNode& child : folders->children) {
+    const std::string* folder = child.is_block ? child_text(child.children, "path") : &child.text;
+    if (!folder) continue;
+    std::string key = normalize_path(*folder);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(std::move(key));
+    libraries.push_back(*folder);
+  }
+  return libraries;
+}
+
+std::vector<std::string> find_ubisoft_install_dir(LibraryRegistry& registry) {
+  std::vector<std::string> dirs;
+  for (const std::string& id : registry.reg_subkeys(kUbisoftInstalls)) {
+    std::string key = std::string(kUbisoftInstalls) + "\\" + id;
+    if (auto dir = read_sz(registry, key, "InstallDir")) dirs.push_back(std::move(*dir));
+  }
+  return dirs;
+}
+
+std::vector<LibraryGame> ubisoft_library_game(const std::vector<std::string>& dirs) {
+  std::vector<LibraryGame> games;
+  for (const std::string& raw : dirs) {
+    std::string_view trimmed = unicode::trim(raw);
+    if (trimmed.empty()) continue;
+    std::string dir = slashes_to_backslashes(trimmed);
+    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    LibraryGame game;
+    std::size_t cut = dir.rfind('\\');
+    game.name = cut == std::string::npos ? dir : dir.substr(cut + 1);
+    game.install_dir = std::move(dir);
+    game.store = LibraryStore::ubisoft;
+    games.push_back(std::move(game));
+  }
+  return games;
+}
+
+std::vector<UninstallEntry> read_uninstall_entries(LibraryRegistry& registry) {
+  std::vector<UninstallEntry> entries;
+  for (std::string_view root : kUninstallKeys) {
+    for (const std::string& sub : registry.reg_subkeys(root)) {
+      std::string key = std::string(root) + "\\" + sub;
+      UninstallEntry e;
+      e.key_name = sub;
+      e.display_name = read_sz(registry, key, "DisplayName").value_or("");
+      e.publisher = read_sz(registry, key, "Publisher").value_or("");
+      e.install_location = read_sz(registry, key, "InstallLocation").value_or("");
+      e.uninstall_string = read_sz(registry, key, "UninstallString").value_or("");
+      entries.push_back(std::move(e));
+    }
+  }
+  return entries;
+}
+
+std::vector<LibraryGame> collect_library_games(const LibraryFiles& files,
+                                               const std::optional<std::string>& steam_path,
+                                               const std::optional<std::string>& epic_manifests,
+                                               const std::vector<UninstallEntry>& uninstall,
+                                               const std::vector<std::string>& ubisoft_dirs) {
+  std::vector<LibraryGame> games;
+  if (steam_path) add_steam_games(files, *steam_path, games);
+  if (epic_manifests) add_epic_games(files, *epic_manifests, games);
+  add_uninstall_games(uninstall, games);
+  for (LibraryGame& g : ubisoft_library_game(ubisoft_dirs)) games.push_back(std::move(g));
+  return dedupe_and_sort(std::move(games));
+}
+
+std::vector<LibraryGame> scan_installed_games(LibraryRegistry& registry, const LibraryFiles& files,
+                                              const std::optional<std::string>& program_data) {
+  std::vector<UninstallEntry> uninstall = read_uninstall_entries(registry);
+  std::vector<std::string> ubisoft = find_ubisoft_install_dir(registry);
+  std::optional<std::string> steam_path;
+  if (auto sz = read_sz(registry, kSteamKey, "SteamPath"); sz && !sz->empty()) {
+    steam_path = slashes_to_backslashes(*sz);
+  }
+  std::optional<std::string> epic;
+  if (program_data) {
+    std::string folder = *program_data;
+    for (std::string_view part : {"Epic", "EpicGamesLauncher", "Data", "Manifests"}) {
+      folder = join_path(folder, part);
+    }
+    if (files.is_dir(folder)) epic = std::move(folder);
+  }
+  return collect_library_games(files, steam_path, epic, uninstall, ubisoft);
+}
+
+std::vector<LibraryGame> scan_installed_games(SystemOps& ops) {
+  SystemOpsRegistry registry(ops);
+  RealLibraryFiles files;
+  return scan_installed_games(registry, files, environment_utf8("ProgramData"));
+}
+
+}  // namespace vorflux

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "games/library/vdf.hpp"
+
+namespace vorflux {
+namespace {
+
+using K = VdfToken::Kind;
+
+VdfToken T(std::string s) { return {K::text, std::move(s)}; }
+const VdfToken O{K::open, {}};
+const VdfToken C{K::close, {}};
+
+VdfNode text_node(std::string key, std::string text) {
+  VdfNode n;
+  n.key = std::move(key);
+  n.text = std::move(text);
+  return n;
+}
+
+VdfNode block_node(std::string key, std::vector<VdfNode> children) {
+  VdfNode n;
+  n.key = std::move(key);
+  n.is_block = true;
+  n.children = std::move(children);
+  return n;
+}
+
+TEST(VdfTokens, QuotesEscapesCommentsAndUnquotedWords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<VdfToken> tokens;
+  };
+  const Case cases[] = {
+      {"braces and texts", "\"a\" { \"b\" \"c\" }", {T("a"), O, T("b"), T("c"), C}},
+      {"doubled backslash is one", R"("D:\\Steam Library")", {T("D:\\Steam Library")}},
+      {"backslash n, t, q", R"("x\ny\tz\q")", {T("x\ny\tzq")}},
+      {"backslash before a quote", R"("say \"hi\"")", {T("say \"hi\"")}},
+      {"unterminated quote is kept", "\"open end", {T("open end")}},
+      {"backslash at the very end is dropped", "\"ab\\", {T("ab")}},
+      {"line breaks inside quotes", "\"two\r\nlines\"", {T("two\r\nlines")}},
+      {"comment skips the rest of the line, quotes too", "// \"x\" {\n\"y\"", {T("y")}},
+      {"comment at the end of input", "\"a\" // \"b\"", {T("a")}},
+      {"a lone slash is dropped", "/\"a\"/", {T("a")}},
+      {"unquoted words and conditions are ignored", "key \"v\" [$WIN32] {}", {T("v"), O, C}},
+      {"non-ASCII text", "\"\xE5\x86\x8D\xE5\x88\xB7\"", {T("\xE5\x86\x8D\xE5\x88\xB7")}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vdf_tokens(c.text), c.tokens) << c.name;
+}
+
+TEST(VdfTree, TokenSequences) {
+  struct Case {
+    const char* name;
+    std::vector<VdfToken> tokens;
+    std::optional<std::vector<VdfNode>> tree;
+  };
+  const Case cases[] = {
+      {"a block", {T("a"), O, T("b"), T("c"), C}, std::vector{block_node("a", {text_node("b", "c")})}},
+      {"a key without value fails", {T("a"), T("b"), T("c")}, std::nullopt},
+      {"an opening brace first fails", {O, T("a"), T("b")}, std::nullopt},
+      {"a block never closed is accepted", {T("a"), O, T("b"), T("c")},
+       std::vector{block_node("a", {text_node("b", "c")})}},
+      {"a top-level closing brace ends the text", {T("a"), T("b"), C, T("c"), T("d")},
+       std::vector{text_node("a", "b")}},
+      {"a brace as key inside a block fails", {T("a"), O, O, C}, std::nullopt},
+      {"a closing brace as value is text and the block goes on", {T("a"), O, T("b"), C, T("c"), T("d"), C},
+       std::vector{block_node("a", {text_node("b", "}"), text_node("c", "d")})}},
+      {"keys may repeat", {T("k"), T("1"), T("k"), T("2")}, std::vector{text_node("k", "1"), text_node("k", "2")}},
+      {"empty", {}, std::vector<VdfNode>{}},
+  };
+  for (const Case& c : cases) {
+    std::size_t pos = 0;
+    EXPECT_EQ(parse_vdf_tree(c.tokens, pos), c.tree) << c.name;
+  }
+}
+
+TEST(VdfTree, UnquotedKeyMakesAPairAndAKeyWithoutValue) {
+  // key "a" "b" "c": a = b, then c has no value.
+  EXPECT_EQ(tokenize_vdf("key \"a\" \"b\" \"c\""), std::nullopt);
+  EXPECT_EQ(tokenize_vdf("// only a comment\n  \t"), std::vector<VdfNode>{});
+}
+
+// Library files come from user-writable folders: nesting is bounded, and a
+// deeper text is malformed instead of exhausting the stack.
+TEST(VdfTree, NestingLimit) {
+  auto nested = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "\"k\" { ";
+    text += "\"leaf\" \"v\"";
+    for (std::size_t i = 0; i < depth; ++i) text += " }";
+    return text;
+  };
+  EXPECT_TRUE(tokenize_vdf(nested(kVdfMaxDepth)).has_value());
+  EXPECT_FALSE(tokenize_vdf(nested(kVdfMaxDepth + 1)).has_value());
+  EXPECT_FALSE(tokenize_vdf(nested(100000)).has_value());
+  // Unclosed blocks count too.
+  std::string open;
+  for (int i = 0; i < 100000; ++i) open += "\"k\"{";
+  EXPECT_FALSE(tokenize_vdf(open).has_value());
+}
+
+TEST(VdfFind, FirstMatchIgnoringAsciiCase) {
+  auto tree = tokenize_vdf("\"AppState\" { \"NAME\" \"one\" \"name\" \"two\" }");
+  ASSERT_TRUE(tree);
+  const VdfNode* app = vdf_find(*tree, "appstate");
+  ASSERT_NE(app, nullptr);
+  const VdfNode* name = vdf_find(app->children, "name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text, "one");
+  EXPECT_EQ(vdf_find(app->children, "nam"), nullptr);
+}
+
+}  // namespace
+}  // namespace vorflux
