@@ -105,7 +105,7 @@ class FakeOps : public SystemOps {
   std::vector<CpuSetInfo> cpu_sets;
   SystemInfo info{"Fake CPU", 22631, false, false, false};
   OwnUsage usage{120, 40};
-  std::map<std::string, IconImage> icons;  // by exact executable path
+  std::map<std::string, IconImage> icons;  // by exact path; given only at its own size
 
   // ---- Log ----
   std::vector<FakeOp> calls;

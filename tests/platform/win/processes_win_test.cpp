@@ -108,8 +108,36 @@ TEST(WinProcesses, ThreeDApiModules) {
     EXPECT_EQ(ops.uses_3d_api(c.child.pid()), true);
   }
   {
-    ReadyChild c("platform_idle");
-    EXPECT_EQ(ops.uses_3d_api(c.child.pid()), false);
+    // The command processor loads no 3-D library (a child copy of this
+    // program would carry whatever the test program itself imports).
+    wchar_t dir[MAX_PATH];
+    UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    std::wstring cmd = std::wstring(dir, n) + L"\\cmd.exe";
+    std::wstring line = L"cmd.exe /q /k";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE in_read = nullptr, in_write = nullptr;
+    ASSERT_TRUE(CreatePipe(&in_read, &in_write, &inherit, 0));
+    SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in_read;  // cmd waits for a line that never comes
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(cmd.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                               nullptr, nullptr, &si, &pi));
+    CloseHandle(in_read);
+    WaitForInputIdle(pi.hProcess, 5000);
+    std::optional<bool> answer;
+    for (int i = 0; i < 100 && !answer; ++i) {
+      answer = ops.uses_3d_api(pi.dwProcessId);
+      if (!answer) Sleep(20);
+    }
+    EXPECT_EQ(answer, false);
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    CloseHandle(in_write);
   }
   EXPECT_EQ(ops.uses_3d_api(0xFFFFFFF0u), std::nullopt);
 }
