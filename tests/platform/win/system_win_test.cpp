@@ -154,5 +154,17 @@ TEST(WinSystem, StartWithWindowsTask) {
   EXPECT_TRUE(set_start_with_windows(false));
 }
 
+TEST(WinSystem, TaskToolIsNotChosenByTheEnvironment) {
+  // A SystemRoot pointing elsewhere must not decide what the elevated
+  // program runs: the tool still comes from the system folder.
+  wchar_t old[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"SystemRoot", old, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  SetEnvironmentVariableW(L"SystemRoot", L"C:\\vorflux-no-such-windows");
+  Status off = set_start_with_windows(false);
+  SetEnvironmentVariableW(L"SystemRoot", old);
+  EXPECT_TRUE(off) << off.error();
+}
+
 }  // namespace
 }  // namespace vorflux::testing
