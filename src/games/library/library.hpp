@@ -95,8 +95,10 @@ class SystemOpsRegistry final : public LibraryRegistry {
 std::optional<std::string> environment_utf8(const char* name);
 
 // Reads every source and returns the de-duplicated, sorted list. Never fails.
-// The real scan: the machine's registry through `ops`, the real files and
-// the "ProgramData" environment variable.
+// The real scan: the machine's registry, the real files and the
+// "ProgramData" environment variable. The first form (Windows build only)
+// reads the registry with the platform's functions, the second through `ops`.
+std::vector<LibraryGame> scan_installed_games();
 std::vector<LibraryGame> scan_installed_games(SystemOps& ops);
 // The same over any registry and file system, with `program_data` standing
 // for the environment variable.
