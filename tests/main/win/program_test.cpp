@@ -1,0 +1,92 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "main/crash.hpp"
+#include "main/win/crash_win.hpp"
+#include "support/child.hpp"
+#include "support/win/run.hpp"
+
+namespace vorflux::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class ProgramExe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vorflux-program-test-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::map<std::wstring, std::wstring> env() const { return {{L"VORFLUX_DATA_DIR", dir_.wstring()}}; }
+  fs::path dir_;
+};
+
+TEST_F(ProgramExe, UnknownArgumentPrintsUsageAndEndsWithTwo) {
+  RunResult r = run_program(L"vorflux.exe", {L"--TRAY"}, env());
+  EXPECT_EQ(r.exit_code, 2u);
+  EXPECT_TRUE(r.out.starts_with("Vorflux - game performance optimizer\n\n  vorflux ")) << r.out;
+  EXPECT_TRUE(r.out.ends_with("  vorflux --version\n")) << r.out;
+}
+
+TEST_F(ProgramExe, EveryModeLogsTheStartLineWithItsArguments) {
+  RunResult r = run_program(L"vorflux.exe", {L"--version", L"a \"b\""}, env());
+  EXPECT_EQ(r.exit_code, 0u);
+  std::string log = read_file(dir_ / "vorflux.log");
+  EXPECT_NE(log.find("] Vorflux 0.1.147 started [\"--version\", \"a \\\"b\\\"\"]\n"), std::string::npos) << log;
+}
+
+// Child modes: crash in the ways a program can, with the real reporter.
+VORFLUX_CHILD_MODE(crash_throw_in_thread) {
+  install_windows_crash_reporter(false);
+  std::thread([] { throw std::runtime_error("thrown on a worker"); }).join();
+  return 0;
+}
+
+VORFLUX_CHILD_MODE(crash_access_violation) {
+  install_windows_crash_reporter(false);
+  volatile int* p = nullptr;
+  *p = 1;
+  return 0;
+}
+
+VORFLUX_CHILD_MODE(crash_fatal) {
+  install_windows_crash_reporter(false);
+  fatal("start watcher");
+}
+
+TEST_F(ProgramExe, CrashesOnAnyThreadReachTheReporter) {
+  struct Case {
+    const wchar_t* mode;
+    const char* report;
+  } cases[] = {
+      {L"--vorflux-child=crash_throw_in_thread", "crashed: uncaught exception:\nthrown on a worker\n"},
+      {L"--vorflux-child=crash_access_violation", ":\naccess violation (0xc0000005)\n"},
+      {L"--vorflux-child=crash_fatal", "program_test.cpp:"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    RunResult r = run_program(test_exe_dir() + L"vorflux_tests.exe", {c.mode}, env());
+    EXPECT_NE(r.exit_code, 0u) << r.out;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.starts_with("crashed: ")) << r.out;
+    std::string log = read_file(dir_ / "vorflux.log");
+    EXPECT_NE(log.find("] crashed: "), std::string::npos) << log;
+  }
+}
+
+}  // namespace
+}  // namespace vorflux::testing
