@@ -8,6 +8,8 @@
 //   backend->present(pid, stamp);           // DXGI present call
 //   backend->kernel_present(pid, tid, stamp);
 //   backend->now = stamp;                   // counter value seen by snapshots
+//
+// The backend must outlive the captures it started.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
