@@ -1,0 +1,161 @@
+// The file operations of the stores on Windows, through the wide API.
+#include <windows.h>
+#include <sddl.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/file_io.hpp"
+#include "platform/win/win_util.hpp"
+
+namespace vorflux::files {
+namespace {
+
+// SYSTEM and Administrators: full control; Users: read and list. Protected,
+// so nothing is inherited from ProgramData (whose default lets every user
+// create files inside new folders).
+constexpr const wchar_t* kDataFolderSddl =
+    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+
+std::unexpected<std::string> last_error() { return fail(win::last_error_message()); }
+
+bool is_folder(const fs::path& p) {
+  const DWORD attrs = GetFileAttributesW(p.c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A security descriptor made from SDDL text, freed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(const wchar_t* sddl) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd_,
+                                                              nullptr)) {
+      error_ = GetLastError();
+      sd_ = nullptr;
+    }
+  }
+  ~Descriptor() {
+    if (sd_) LocalFree(sd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  PSECURITY_DESCRIPTOR get() const { return sd_; }
+  DWORD error() const { return error_; }
+
+ private:
+  PSECURITY_DESCRIPTOR sd_ = nullptr;
+  DWORD error_ = 0;
+};
+
+}  // namespace
+
+std::string path_text(const fs::path& p) {
+  const std::u8string u8 = p.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+std::expected<std::string, ReadError> read_whole(const fs::path& file) {
+  win::Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) {
+    const DWORD e = GetLastError();
+    return std::unexpected(ReadError{e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND,
+                                     win::system_message(e)});
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) {
+      return std::unexpected(ReadError{false, win::last_error_message()});
+    }
+    if (n == 0) break;
+    out.append(buf, n);
+  }
+  return out;
+}
+
+Status create_folders(const fs::path& dir, bool protect) {
+  std::vector<fs::path> missing;
+  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    if (GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES) break;
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  if (missing.empty()) {
+    if (is_folder(dir)) return {};
+    // A file stands where the folder should be: let the system say so.
+    if (!CreateDirectoryW(dir.c_str(), nullptr)) return last_error();
+    return {};
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    SECURITY_ATTRIBUTES sa{};
+    SECURITY_ATTRIBUTES* attributes = nullptr;
+    std::optional<Descriptor> descriptor;
+    if (protect && *it == dir) {
+      descriptor.emplace(kDataFolderSddl);
+      if (!descriptor->get()) return fail(win::system_message(descriptor->error()));
+      sa.nLength = sizeof sa;
+      sa.lpSecurityDescriptor = descriptor->get();
+      sa.bInheritHandle = FALSE;
+      attributes = &sa;
+    }
+    if (!CreateDirectoryW(it->c_str(), attributes)) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_ALREADY_EXISTS && is_folder(*it)) continue;
+      return fail(win::system_message(e));
+    }
+  }
+  return {};
+}
+
+Status write_flushed(const fs::path& file, std::string_view text) {
+  win::Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return last_error();
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h.get(), text.data() + done, chunk, &written, nullptr)) return last_error();
+    done += written;
+  }
+  if (!FlushFileBuffers(h.get())) return last_error();
+  if (!CloseHandle(h.get())) {
+    *h.out() = nullptr;
+    return last_error();
+  }
+  *h.out() = nullptr;
+  return {};
+}
+
+Status replace(const fs::path& from, const fs::path& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return last_error();
+  return {};
+}
+
+Status remove(const fs::path& file) {
+  if (!DeleteFileW(file.c_str())) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return {};
+    return fail(win::system_message(e));
+  }
+  return {};
+}
+
+std::optional<std::chrono::system_clock::time_point> modified(const fs::path& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                          data.ftLastWriteTime.dwLowDateTime;
+  // 100 ns units since 1601-01-01.
+  constexpr ULONGLONG kUnixEpoch = 116444736000000000ULL;
+  using namespace std::chrono;
+  const auto since_unix = duration<long long, std::ratio<1, 10000000>>(
+      static_cast<long long>(ticks) - static_cast<long long>(kUnixEpoch));
+  return system_clock::time_point(duration_cast<system_clock::duration>(since_unix));
+}
+
+}  // namespace vorflux::files
