@@ -421,5 +421,12 @@ TEST(LibraryScan, RegistryErrorsRemoveOnlyTheirItem) {
   EXPECT_EQ(scan_installed_games(registry, files, root + "\\ProgramData"), expected);
 }
 
+#ifndef _WIN32
+TEST(LibraryScan, WithoutARegistryOnlyFilesCount) {
+  // No registry outside Windows, and ProgramData names no Epic folder here.
+  EXPECT_TRUE(scan_installed_games().empty());
+}
+#endif
+
 }  // namespace
 }  // namespace vorflux

@@ -96,8 +96,9 @@ std::optional<std::string> environment_utf8(const char* name);
 
 // Reads every source and returns the de-duplicated, sorted list. Never fails.
 // The real scan: the machine's registry, the real files and the
-// "ProgramData" environment variable. The first form (Windows build only)
-// reads the registry with the platform's functions, the second through `ops`.
+// "ProgramData" environment variable. The first form reads the registry with
+// the platform's functions (outside Windows there is none), the second
+// through `ops`.
 std::vector<LibraryGame> scan_installed_games();
 std::vector<LibraryGame> scan_installed_games(SystemOps& ops);
 // The same over any registry and file system, with `program_data` standing
