@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "engine/file_io.hpp"
+#include "engine/win/data_folder_acl.hpp"
 #include "platform/win/win_util.hpp"
 
 namespace vorflux::files {
 namespace {
-
-// SYSTEM and Administrators: full control; Users: read and list. Protected,
-// so nothing is inherited from ProgramData (whose default lets every user
-// create files inside new folders).
-constexpr const wchar_t* kDataFolderSddl =
-    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 std::unexpected<std::string> last_error() { return fail(win::last_error_message()); }
 
