@@ -1,0 +1,264 @@
+#include "toolkit/context.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "toolkit/ui.hpp"
+
+namespace vorflux::toolkit {
+namespace {
+
+ImVec4 to_vec4(Color32 c) {
+  Rgba8 s = unpremultiply(c);
+  return {s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, s.a / 255.0f};
+}
+
+// The few Dear ImGui colours that its own parts (scroll bars, focus
+// marks) use; everything else is painted by the toolkit.
+void apply_to_imgui(const Style& s, ImGuiStyle& im) {
+  const Visuals& v = s.visuals;
+  im.WindowPadding = {0, 0};
+  im.WindowBorderSize = 0;
+  im.ChildBorderSize = 0;
+  im.PopupBorderSize = 0;
+  im.FrameBorderSize = 0;
+  im.WindowRounding = 0;
+  im.ItemSpacing = {s.spacing.item_spacing.x, s.spacing.item_spacing.y};
+  im.ScrollbarSize = s.spacing.scroll_bar_width;
+  im.ScrollbarRounding = s.spacing.scroll_bar_width / 2;
+  im.DisabledAlpha = v.disabled_alpha;
+  im.WindowMinSize = {1, 1};
+  im.AntiAliasedFill = true;
+  im.AntiAliasedLines = true;
+  auto* c = im.Colors;
+  for (int i = 0; i < ImGuiCol_COUNT; ++i) c[i] = {0, 0, 0, 0};
+  c[ImGuiCol_Text] = to_vec4(v.text_color());
+  c[ImGuiCol_TextDisabled] = to_vec4(v.widgets.noninteractive.fg_stroke.color);
+  c[ImGuiCol_ScrollbarBg] = {0, 0, 0, 0};
+  c[ImGuiCol_ScrollbarGrab] = to_vec4(v.widgets.inactive.bg_fill);
+  c[ImGuiCol_ScrollbarGrabHovered] = to_vec4(v.widgets.hovered.bg_fill);
+  c[ImGuiCol_ScrollbarGrabActive] = to_vec4(v.widgets.active.bg_fill);
+  c[ImGuiCol_NavHighlight] = to_vec4(v.selection.stroke.color);
+  c[ImGuiCol_TextSelectedBg] = to_vec4(v.selection.bg_fill);
+}
+
+}  // namespace
+
+Id Id::make(std::string_view text) {
+  ImGuiID h = ImHashStr(text.data(), text.size(), 0x5f3759df);
+  return {h == 0 ? 1u : h};
+}
+
+Id Id::with(std::string_view text) const {
+  ImGuiID h = ImHashStr(text.data(), text.size(), value);
+  return {h == 0 ? 1u : h};
+}
+
+Id Id::with(uint64_t n) const {
+  ImGuiID h = ImHashData(&n, sizeof n, value);
+  return {h == 0 ? 1u : h};
+}
+
+ColorImage ColorImage::from_rgba_unmultiplied(int w, int h, std::span<const uint8_t> pixels) {
+  ColorImage img;
+  img.width = w;
+  img.height = h;
+  img.rgba.assign(pixels.begin(), pixels.end());
+  img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+  return img;
+}
+
+Context::Context() : scheduler_(std::make_shared<RepaintScheduler>()) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  imgui_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing of the toolkit is written to disk
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.ConfigWindowsMoveFromTitleBarOnly = true;
+  fonts_ = std::make_unique<Fonts>(io.Fonts);
+  styles_[0] = Style::for_theme(Theme::Dark);
+  styles_[1] = Style::for_theme(Theme::Light);
+  if (previous) ImGui::SetCurrentContext(previous);
+}
+
+Context::~Context() {
+  root_.reset();
+  scheduler_->set_waker(nullptr);
+  ImGui::DestroyContext(imgui_);
+}
+
+void Context::send_command(WindowCommand c) {
+  if (c == WindowCommand::CancelClose) close_requested_ = false;
+  commands_.push_back(c);
+}
+
+std::vector<WindowCommand> Context::take_commands() {
+  std::vector<WindowCommand> out;
+  out.swap(commands_);
+  return out;
+}
+
+void Context::set_theme_preference(ThemePreference p) {
+  if (p == preference_) return;
+  preference_ = p;
+  request_repaint();
+}
+
+void Context::set_fonts(FontDefinitions defs) {
+  fonts_->set_definitions(std::move(defs));
+  request_repaint();
+}
+
+Galley Context::layout(std::string_view text, const TextFormat& format, float wrap_width) {
+  return layout_text(*fonts_, text, format, wrap_width);
+}
+
+void Context::set_texture_backend(TextureBackend* backend) { texture_backend_ = backend; }
+
+TextureHandle Context::load_texture(const std::string& name, const ColorImage& image) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) {
+    if (texture_backend_) (void)texture_backend_->update_texture(it->second, image);
+    return it->second;
+  }
+  TextureHandle h;
+  if (texture_backend_) {
+    if (auto made = texture_backend_->create_texture(image)) h = *made;
+  } else {
+    // Without a renderer (tests) textures are only names.
+    h.id = reinterpret_cast<void*>(next_fake_texture_++);
+    h.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
+  }
+  textures_[name] = h;
+  return h;
+}
+
+std::optional<TextureHandle> Context::texture(const std::string& name) const {
+  auto it = textures_.find(name);
+  if (it == textures_.end()) return std::nullopt;
+  return it->second;
+}
+
+float Context::animate_bool(Id id, bool value, float duration) {
+  bool moving = false;
+  float v = animations_.animate_bool(id.value, value, duration, time_, &moving);
+  if (moving) request_repaint();
+  return v;
+}
+
+void Context::open_popup(Id id) {
+  open_popup_ = id;
+  popup_opened_frame_ = stats_.frames;
+}
+
+void Context::toggle_popup(Id id) {
+  if (is_popup_open(id)) close_popup();
+  else open_popup(id);
+}
+
+bool Context::section_open(Id id, bool default_open) const {
+  auto it = sections_.find(id.value);
+  return it == sections_.end() ? default_open : it->second;
+}
+
+std::optional<Vec2> Context::remembered_size(Id id) const {
+  auto it = sizes_.find(id.value);
+  if (it == sizes_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool Context::hovered_last_frame(Id id) const {
+  return std::find(hovered_prev_.begin(), hovered_prev_.end(), id.value) != hovered_prev_.end();
+}
+
+std::optional<Vec2> Context::pointer_pos() const {
+  const ImGuiIO& io = imgui_->IO;
+  if (!ImGui::IsMousePosValid(&io.MousePos)) return std::nullopt;
+  return Vec2{io.MousePos.x, io.MousePos.y};
+}
+
+bool Context::pointer_released() const {
+  const ImGuiIO& io = imgui_->IO;
+  for (bool r : io.MouseReleased)
+    if (r) return true;
+  return false;
+}
+
+bool Context::escape_pressed() const { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
+void Context::set_cursor_icon(CursorIcon icon) {
+  ImGui::SetMouseCursor(icon == CursorIcon::PointingHand ? ImGuiMouseCursor_Hand
+                        : icon == CursorIcon::Text       ? ImGuiMouseCursor_TextInput
+                                                         : ImGuiMouseCursor_Arrow);
+}
+
+Status Context::prepare_fonts() {
+  ImGui::SetCurrentContext(imgui_);
+  // Every text style of both themes is baked from the start.
+  for (const Style& s : styles_)
+    for (const auto& [style, id] : s.text_styles) (void)fonts_->face(id);
+  if (!fonts_->needs_rebuild()) return {};
+  fonts_->rebuild();
+  ImGuiIO& io = ImGui::GetIO();
+  io.FontDefault = fonts_->face(style().font(TextStyle::Body)).font;
+  if (texture_backend_) return texture_backend_->upload_font_atlas();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(next_fake_texture_++));
+  return {};
+}
+
+void Context::begin_frame(const FrameInput& in) {
+  ImGui::SetCurrentContext(imgui_);
+  now_ = Clock::now();
+  time_ = std::chrono::duration<double>(now_ - start_).count();
+  scheduler_->frame_started(now_);
+  screen_size_ = in.screen_size;
+  ppp_ = in.pixels_per_point;
+  fonts_->set_pixels_per_point(ppp_);
+  system_theme_ = in.system_theme;
+  close_requested_ = in.close_requested;
+  commands_.clear();
+  hovered_now_.clear();
+
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {std::max(1.0f, screen_size_.x), std::max(1.0f, screen_size_.y)};
+  io.DisplayFramebufferScale = {ppp_, ppp_};
+  if (io.DeltaTime <= 0) io.DeltaTime = 1.0f / 60.0f;
+  apply_to_imgui(style(), ImGui::GetStyle());
+
+  ImGui::NewFrame();
+  in_frame_ = true;
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::Begin("##vorflux_root", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  w->DrawList->_FringeScale = 1.0f / ppp_;
+  Painter painter(*this, w->DrawList, screen_rect());
+  root_ = std::make_unique<Ui>(*this, w, painter, Id::make("root"), screen_rect(), Layout::top_down(),
+                               std::make_shared<const Style>(style()), true);
+}
+
+Ui& Context::root_ui() { return *root_; }
+
+ImDrawData* Context::end_frame() {
+  ImGui::SetCurrentContext(imgui_);
+  root_.reset();
+  ImGui::End();
+  // A popup that is no longer drawn is closed.
+  hovered_prev_.swap(hovered_now_);
+  ImGui::Render();
+  in_frame_ = false;
+  ++stats_.frames;
+  return ImGui::GetDrawData();
+}
+
+}  // namespace vorflux::toolkit

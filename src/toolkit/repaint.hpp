@@ -1,0 +1,59 @@
+#pragma once
+// Frames on demand. Anyone may ask for a repaint, now or within a delay,
+// from any thread; the window's event loop asks the scheduler whether a
+// frame is due and how long it may sleep. The scheduler outlives the window:
+// a RepaintHandle kept by a background thread stays safe to call after the
+// window is gone (its requests then wake nothing).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace vorflux::toolkit {
+
+using Clock = std::chrono::steady_clock;
+
+class RepaintScheduler {
+ public:
+  // Requests are met by the first frame that starts at or after their time.
+  void request_at(Clock::time_point when);
+  void request_now() { request_at(Clock::now()); }
+  void request_after(Clock::duration delay) { request_at(Clock::now() + delay); }
+
+  // Event-loop side.
+  bool due(Clock::time_point now) const;
+  std::optional<Clock::time_point> deadline() const;
+  // A frame starts at `now`: requests due by then are met; later ones stay,
+  // and so do requests made while the frame runs.
+  void frame_started(Clock::time_point now);
+  uint64_t requests() const;  // how many requests were made (for tests)
+
+  // Called, outside the lock, when a request brings the deadline forward,
+  // so a sleeping loop wakes up. Cleared when the window goes.
+  void set_waker(std::function<void()> waker);
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<Clock::time_point> deadline_;
+  std::shared_ptr<std::function<void()>> waker_;
+  uint64_t requests_ = 0;
+};
+
+// Copyable, thread-safe way to ask a window for frames.
+class RepaintHandle {
+ public:
+  RepaintHandle() = default;
+  explicit RepaintHandle(std::shared_ptr<RepaintScheduler> s) : scheduler_(std::move(s)) {}
+  void request_repaint() const {
+    if (scheduler_) scheduler_->request_now();
+  }
+  void request_repaint_after(Clock::duration delay) const {
+    if (scheduler_) scheduler_->request_after(delay);
+  }
+
+ private:
+  std::shared_ptr<RepaintScheduler> scheduler_;
+};
+
+}  // namespace vorflux::toolkit

@@ -1,0 +1,30 @@
+# GUI toolkit: Dear ImGui's Windows backends, the built-in fonts and the
+# test gallery program (Windows build only).
+if(WIN32)
+  set(_imgui_backends
+    ${VORFLUX_IMGUI_DIR}/backends/imgui_impl_win32.cpp
+    ${VORFLUX_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+    ${VORFLUX_IMGUI_DIR}/backends/imgui_impl_dx12.cpp)
+  target_sources(imgui PRIVATE ${_imgui_backends})
+  # No gamepad: the backend would otherwise load XInput by name.
+  target_compile_definitions(imgui PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
+  # The DX12 backend needs one typedef these headers lack.
+  set_source_files_properties(${VORFLUX_IMGUI_DIR}/backends/imgui_impl_dx12.cpp PROPERTIES
+    COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/toolkit/win/dx12_decls.hpp")
+  # OpenGL, Direct3D 12, DXGI and the shader compiler are loaded at run time.
+  target_link_libraries(imgui PUBLIC dwmapi gdi32 imm32)
+
+  set(VORFLUX_TOOLKIT_FONTS_RC "${CMAKE_SOURCE_DIR}/src/toolkit/win/fonts.rc")
+  file(GLOB _gallery_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp")
+  add_executable(vorflux_gallery WIN32 ${_gallery_sources} "${VORFLUX_TOOLKIT_FONTS_RC}")
+  target_compile_options(vorflux_gallery PRIVATE ${VORFLUX_WARNINGS})
+  target_link_libraries(vorflux_gallery PRIVATE vorflux_winlib)
+  target_link_options(vorflux_gallery PRIVATE ${win_link_flags})
+
+  # The test binary is defined after the area rules: add to it at the end.
+  function(_vorflux_toolkit_test_rules)
+    target_sources(vorflux_tests PRIVATE "${VORFLUX_TOOLKIT_FONTS_RC}")
+    add_dependencies(vorflux_tests vorflux_gallery)
+  endfunction()
+  cmake_language(DEFER CALL _vorflux_toolkit_test_rules)
+endif()

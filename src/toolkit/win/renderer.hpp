@@ -1,0 +1,36 @@
+#pragma once
+// One renderer of the window: it owns the device, presents Dear ImGui's
+// draw data and keeps the textures.
+#include <windows.h>
+
+#include <memory>
+
+#include "toolkit/context.hpp"
+
+struct ImDrawData;
+
+namespace vorflux::toolkit::win {
+
+class WindowRenderer : public TextureBackend {
+ public:
+  // Creates the device and every device object at once, so a broken
+  // driver is an error text here and not a blank window later.
+  virtual Status init(HWND hwnd) = 0;
+  virtual void resize(int width, int height) = 0;
+  virtual Status present(ImDrawData* data, Color32 clear) = 0;
+  virtual void shutdown() = 0;
+};
+
+std::unique_ptr<WindowRenderer> make_gl_renderer();
+std::unique_ptr<WindowRenderer> make_dx12_renderer();
+
+// A module from System32 only; null when it is missing.
+HMODULE load_system_module(const wchar_t* name);
+
+// A function of a loaded module as its real type (null when absent).
+template <class F>
+F get_proc(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+}  // namespace vorflux::toolkit::win
