@@ -109,6 +109,15 @@ Status remove_store_file(const fs::path& dir, std::string_view name) {
   return files::remove(dir / name_path(name));
 }
 
+Status overwrite_store_file(const fs::path& dir, std::string_view name, std::string_view text) {
+  if (auto why = unreadable_text(file_key(dir, name)))
+    return fail(fmt::format("cannot read {}: {}", name, *why));
+  const fs::path target = dir / name_path(name);
+  if (auto r = files::write_flushed(target, text); !r)
+    return fail(fmt::format("cannot write {}: {}", files::path_text(target), r.error()));
+  return {};
+}
+
 void remove_data_file(const fs::path& dir, std::string_view name) {
   (void)remove_store_file(dir, name);
 }

@@ -67,6 +67,12 @@ auto load_store(const fs::path& dir, std::string_view name, F&& reader)
 // could not be read is kept ("cannot read {}: {}").
 Status remove_store_file(const fs::path& dir, std::string_view name);
 
+// Writes `text` straight into `name` (no temporary file), for a file that
+// could be neither deleted nor replaced. Only for texts whose torn remains
+// read as corrupt and so mean the same as the text itself. A file that could
+// not be read is kept ("cannot read {}: {}").
+Status overwrite_store_file(const fs::path& dir, std::string_view name, std::string_view text);
+
 // Deletes a file of the data folder and ignores every failure.
 void remove_data_file(const fs::path& dir, std::string_view name);
 

@@ -106,8 +106,11 @@ Status create_folders(const fs::path& dir, bool protect) {
 }
 
 Status write_flushed(const fs::path& file, std::string_view text) {
-  win::Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Shared like the readers' handles, so a file that another program holds
+  // open for reading can still be written in place.
+  win::Handle h(CreateFileW(file.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return last_error();
   std::size_t done = 0;
   while (done < text.size()) {
