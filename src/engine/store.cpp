@@ -67,10 +67,12 @@ std::uint64_t unix_seconds_now() {
   return s < 0 ? 0 : static_cast<std::uint64_t>(s);
 }
 
+Status create_data_folder(const fs::path& dir) { return files::create_folders(dir, protect_folder(dir)); }
+
 Status save_store_file(const fs::path& dir, std::string_view name, std::string_view text) {
   if (auto why = unreadable_text(file_key(dir, name)))
     return fail(fmt::format("cannot read {}: {}", name, *why));
-  if (auto r = files::create_folders(dir, protect_folder(dir)); !r)
+  if (auto r = create_data_folder(dir); !r)
     return fail(fmt::format("cannot create {}: {}", files::path_text(dir), r.error()));
   const fs::path target = dir / name_path(name);
   fs::path tmp = target;

@@ -35,6 +35,12 @@ namespace fs = std::filesystem;
 // The current time in whole Unix seconds (0 before 1970).
 std::uint64_t unix_seconds_now();
 
+// Creates the data folder and its missing parents (the system's text on
+// failure). The program's own folder under ProgramData gets its access
+// list when this creates it, so whatever creates the folder first (the log
+// included) should come through here.
+Status create_data_folder(const fs::path& dir);
+
 // Writes `text` to `name` in `dir` by the safe write.
 Status save_store_file(const fs::path& dir, std::string_view name, std::string_view text);
 
