@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/data_dir.hpp"
+#include "engine/store.hpp"
 
 namespace vorflux {
 
@@ -23,7 +24,9 @@ void append_log_line(const std::filesystem::path& data_dir, std::string_view mes
                      std::int64_t unix_seconds) {
   std::error_code ec;
   std::filesystem::path path = log_file_path(data_dir);
-  std::filesystem::create_directories(data_dir, ec);
+  // The log is often the first to create the folder: it must get the same
+  // protected access list as when a store creates it.
+  (void)create_data_folder(data_dir);
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kLogRestartSize) std::filesystem::remove(path, ec);
   std::ofstream out(path, std::ios::binary | std::ios::app);
