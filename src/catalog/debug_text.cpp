@@ -54,6 +54,14 @@ bool is_invisible(char32_t cp) {
          (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
 }
 
+// Combining marks are escaped so that one never merges with the quote or
+// the character printed before it. The ranges are the main combining blocks.
+bool is_combining(char32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+         (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
+         (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
 // Field-by-field printing of the records with named fields.
 class Fields {
  public:
@@ -109,7 +117,7 @@ std::string quoted_debug_text(std::string_view s) {
       case U'\n': out += "\\n"; break;
       case U'\0': out += "\\0"; break;
       default:
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_invisible(cp)) {
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_invisible(cp) || is_combining(cp)) {
           out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
         } else {
           out.append(s.substr(i, len));
