@@ -1,0 +1,302 @@
+#include "watcher/watcher.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/undo_store.hpp"
+#include "util/exe_key.hpp"
+
+namespace vorflux {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SystemWatcherClock final : public WatcherClock {
+ public:
+  Clock::time_point now() override { return Clock::now(); }
+  std::uint64_t unix_seconds() override { return history_clock_now().unix_seconds; }
+  Received<WatcherCommand> wait_command(WatcherReceiver& commands,
+                                        std::chrono::milliseconds limit) override {
+    return commands.recv_for(limit);
+  }
+};
+
+// At least `span` from `since` to `now`; a clock that went back counts as not yet.
+bool at_least(Clock::time_point since, Clock::time_point now, Clock::duration span) {
+  return now >= since && now - since >= span;
+}
+
+class Watcher {
+ public:
+  explicit Watcher(WatcherInputs& in)
+      : in_(in),
+        clock_(in.clock ? in.clock : system_watcher_clock()),
+        genres_(in.genres ? in.genres : std::make_shared<const GenreDb>()) {}
+
+  void run() {
+    recover_after_crash();
+    for (;;) {
+      const Received<WatcherCommand> got = clock_->wait_command(in_.commands, kWatcherPass);
+      if (got.status == RecvStatus::closed || got.value == WatcherCommand::shutdown) {
+        shut_down();
+        return;
+      }
+      if (got.status == RecvStatus::value) {
+        recheck();
+      } else if (session_) {
+        tick();
+        continue;
+      }
+      look_at_foreground();
+    }
+  }
+
+ private:
+  void repaint() const {
+    if (in_.repaint) in_.repaint();
+  }
+
+  // Session tweaks that a crash left in session.json are undone first.
+  void recover_after_crash() {
+    std::vector<std::string> failures;
+    if (auto entries = load_session(in_.data_dir, in_.tweaks))
+      failures = restore_session(*in_.ops, in_.data_dir, *entries);
+    {
+      auto state = in_.state->lock();
+      for (const std::string& f : failures)
+        state->messages.push_back(fmt::format("Could not restore after last crash: {}", f));
+      ++state->revision;
+    }
+    repaint();
+  }
+
+  void recheck() {
+    if (session_) (void)end_session();
+    clear_current_game();
+    verdict_time_.reset();
+  }
+
+  void shut_down() {
+    if (session_) (void)end_session();
+    clear_current_game();
+    if (capture_) drop_frame_capture(*capture_);
+    capture_.reset();
+  }
+
+  void clear_current_game() {
+    {
+      auto state = in_.state->lock();
+      state->current_game.reset();
+      ++state->revision;
+    }
+    repaint();
+  }
+
+  void look_at_foreground() {
+    const std::optional<ForegroundApp> app = in_.ops->foreground_app();
+    if (!app) return;
+    if (verdict_time_ && app->pid == verdict_pid_ &&
+        !at_least(*verdict_time_, clock_->now(), kVerdictQuiet))
+      return;
+
+    const Probe3d probe = probe_3d_api(in_.ops, app->pid);
+    Detection d;
+    {
+      auto config = in_.config->lock();
+      auto state = in_.state->lock();
+      const UserLists user{config->user_genres, config->confirmed_games, config->not_games};
+      d = classify_process(app->exe_path, app->fullscreen, app->coverage, probe,
+                           in_.known_games.game, *genres_, state->installed_games, user);
+    }  // RuntimeState unlocks first, then Config
+
+    switch (d.verdict) {
+      case DetectionVerdict::not_game:
+        remember_verdict(app->pid);
+        break;
+      case DetectionVerdict::new_app:
+        remember_verdict(app->pid);
+        offer_new_app(std::move(d));
+        break;
+      case DetectionVerdict::game:
+        start_session(d, app->pid);
+        break;
+    }
+  }
+
+  void remember_verdict(std::uint32_t pid) {
+    verdict_pid_ = pid;
+    verdict_time_ = clock_->now();
+  }
+
+  void offer_new_app(Detection d) {
+    {
+      auto state = in_.state->lock();
+      if (state->new_app && state->new_app->exe_path == d.exe_path) return;
+      state->new_app = NewAppCandidate{std::move(d.name), std::move(d.exe_path), d.detected_by, d.genre};
+      ++state->revision;
+    }
+    repaint();
+  }
+
+  void start_session(const Detection& game, std::uint32_t pid) {
+    bool cleared = false;
+    {
+      auto state = in_.state->lock();
+      if (state->new_app) {
+        state->new_app.reset();
+        ++state->revision;
+        cleared = true;
+      }
+    }
+    if (cleared) repaint();
+
+    Config config;
+    {
+      auto shared = in_.config->lock();
+      config = clone_config(*shared);
+    }
+    GameSession session;
+    {
+      auto per_game = in_.per_game->lock();
+      session = apply_session_tweaks(*in_.ops, in_.tweaks, config, in_.data_dir, *per_game, game,
+                                     pid, clock_->now());
+    }
+
+    std::optional<IconImage> icon = in_.ops->exe_icon(game.exe_path, kGameIconEdge);
+
+    if (in_.capture) {
+      // A failed start leaves the session without figures.
+      if (auto started = in_.capture->start_frame_capture(pid, true, true)) {
+        if (capture_) drop_frame_capture(*capture_);
+        capture_.reset();
+        capture_.emplace(std::move(*started));
+      }
+    }
+
+    const std::vector<Record> history = load_history(in_.data_dir).value_or(std::vector<Record>{});
+    std::optional<HistorySummary> comparison = history_summary(history, exe_key(game.exe_path));
+
+    std::optional<FpsSnapshot> fps;
+    if (capture_) fps = fps_snapshot(*capture_);
+
+    RunningGame running{fps,
+                        comparison,
+                        game.name,
+                        game.exe_path,
+                        game.detected_by,
+                        game.genre,
+                        clone_optimizations(session.optimizations),
+                        std::move(icon),
+                        session.started,
+                        0};
+    session_ = std::move(session);
+    {
+      auto state = in_.state->lock();
+      state->current_game = std::move(running);
+      ++state->revision;
+    }
+    repaint();
+  }
+
+  void tick() {
+    GameSession& session = *session_;
+    if (!in_.ops->process_alive(session.pid)) {
+      std::vector<std::string> failures = end_session();
+      {
+        auto state = in_.state->lock();
+        state->current_game.reset();
+        for (std::string& f : failures) state->messages.push_back(std::move(f));
+        ++state->revision;
+      }
+      repaint();
+      return;
+    }
+
+    if (session.standby_purge_mb) {
+      const Clock::time_point now = clock_->now();
+      if (!session.last_purge || at_least(*session.last_purge, now, kPurgeInterval)) {
+        // Failures are dropped; last_purge stays, so the next tick tries again.
+        const Result<std::uint64_t> free_mb = in_.ops->free_memory();
+        if (free_mb && *free_mb < *session.standby_purge_mb && in_.ops->purge_standby_list()) {
+          session.last_purge = now;
+          ++session.purges;
+        }
+      }
+    }
+
+    std::optional<FpsSnapshot> fps;
+    if (capture_) fps = fps_snapshot(*capture_);
+    {
+      auto state = in_.state->lock();
+      if (state->current_game) {
+        state->current_game->standby_purges = session.purges;
+        state->current_game->fps = fps;
+      }
+      ++state->revision;
+    }
+    repaint();
+  }
+
+  // Records the session in the history (which finishes the capture before
+  // anything is undone), then undoes its session tweaks newest first.
+  // Returns the undo failures.
+  std::vector<std::string> end_session() {
+    GameSession session = std::move(*session_);
+    session_.reset();
+    std::optional<FrameCapture> capture;
+    capture.swap(capture_);
+
+    const HistoryClock history_clock{clock_->unix_seconds(), clock_->now()};
+    if (auto recorded = record_history(in_.data_dir, session, capture ? &*capture : nullptr,
+                                       history_clock)) {
+      {
+        auto state = in_.state->lock();
+        state->last_session = std::move(*recorded);
+        ++state->revision;
+      }
+      repaint();
+    }
+    return restore_session(*in_.ops, in_.data_dir, session.undo);
+  }
+
+  WatcherInputs& in_;
+  std::shared_ptr<WatcherClock> clock_;
+  std::shared_ptr<const GenreDb> genres_;
+  std::optional<GameSession> session_;
+  std::optional<FrameCapture> capture_;
+  // The last process judged not a game or only offered, and when.
+  std::uint32_t verdict_pid_ = 0;
+  std::optional<Clock::time_point> verdict_time_;
+};
+
+}  // namespace
+
+std::shared_ptr<WatcherClock> system_watcher_clock() {
+  return std::make_shared<SystemWatcherClock>();
+}
+
+void watcher_main(WatcherInputs inputs) {
+  Watcher(inputs).run();
+}
+
+void scan_installed_games_job(SharedRef<RuntimeState> state, RepaintCallback window_repaint_request) {
+  scan_installed_games_job(std::move(state), std::move(window_repaint_request),
+                           [] { return scan_installed_games(); });
+}
+
+void scan_installed_games_job(SharedRef<RuntimeState> state, RepaintCallback window_repaint_request,
+                              const InstalledGamesScan& scan) {
+  std::vector<LibraryGame> games = scan();
+  {
+    auto s = state->lock();
+    s->installed_games = std::move(games);
+    ++s->revision;
+  }
+  if (window_repaint_request) window_repaint_request();
+}
+
+}  // namespace vorflux
