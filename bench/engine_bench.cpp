@@ -66,7 +66,7 @@ void BM_TweakStateAll19(benchmark::State& state) {
   std::vector<std::string> ids;
   for (const Tweak& t : engine.catalog.tweak) ids.push_back(t.id);
   for (auto _ : state) {
-    for (const std::string& id : ids) benchmark::DoNotOptimize(tweak_state_of(engine, id));
+    for (const std::string& id : ids) benchmark::DoNotOptimize(tweak_state(engine, id));
     auto held = ops->lock();
     ops->calls.clear();  // the fake's call log would otherwise grow without end
   }

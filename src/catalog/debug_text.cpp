@@ -216,11 +216,11 @@ std::string tweak_state_debug_text(const TweakState& state) {
   return std::visit(
       [](const auto& s) -> std::string {
         using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, tweak_state::Applied>) return "Applied";
-        else if constexpr (std::is_same_v<T, tweak_state::AlreadySet>) return "AlreadySet";
-        else if constexpr (std::is_same_v<T, tweak_state::NotApplied>) return "NotApplied";
-        else if constexpr (std::is_same_v<T, tweak_state::ChangedOutside>) return "ChangedOutside";
-        else if constexpr (std::is_same_v<T, tweak_state::Session>) return "Session";
+        if constexpr (std::is_same_v<T, tweak_states::Applied>) return "Applied";
+        else if constexpr (std::is_same_v<T, tweak_states::AlreadySet>) return "AlreadySet";
+        else if constexpr (std::is_same_v<T, tweak_states::NotApplied>) return "NotApplied";
+        else if constexpr (std::is_same_v<T, tweak_states::ChangedOutside>) return "ChangedOutside";
+        else if constexpr (std::is_same_v<T, tweak_states::Session>) return "Session";
         else return "Unavailable(" + text(s.reason) + ")";
       },
       state);

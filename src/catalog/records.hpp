@@ -164,7 +164,7 @@ struct Catalog {
   bool operator==(const Catalog&) const = default;
 };
 
-namespace tweak_state {
+namespace tweak_states {
 struct Applied {
   bool operator==(const Applied&) const = default;
 };
@@ -184,10 +184,10 @@ struct Unavailable {
   std::string reason;
   bool operator==(const Unavailable&) const = default;
 };
-}  // namespace tweak_state
+}  // namespace tweak_states
 
-using TweakState = std::variant<tweak_state::Applied, tweak_state::AlreadySet,
-                                tweak_state::NotApplied, tweak_state::ChangedOutside,
-                                tweak_state::Session, tweak_state::Unavailable>;
+using TweakState = std::variant<tweak_states::Applied, tweak_states::AlreadySet,
+                                tweak_states::NotApplied, tweak_states::ChangedOutside,
+                                tweak_states::Session, tweak_states::Unavailable>;
 
 }  // namespace vorflux

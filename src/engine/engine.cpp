@@ -169,27 +169,27 @@ std::vector<TweakFailure> undo_all(Engine& engine) {
   return failures;
 }
 
-TweakState tweak_state_of(Engine& engine, std::string_view id) {
+TweakState tweak_state(Engine& engine, std::string_view id) {
   const Tweak* found = find(engine, id);
-  if (!found) return tweak_state::Unavailable{"unknown"};
+  if (!found) return tweak_states::Unavailable{"unknown"};
   const Tweak& tweak = *found;
   if (tweak.scope == Scope::session) {
-    if (auto r = check_requirements(engine, tweak); !r) return tweak_state::Unavailable{r.error()};
-    return tweak_state::Session{};
+    if (auto r = check_requirements(engine, tweak); !r) return tweak_states::Unavailable{r.error()};
+    return tweak_states::Session{};
   }
   const bool journaled = is_journaled(engine, tweak.id);
   if (!journaled) {
-    if (auto r = check_requirements(engine, tweak); !r) return tweak_state::Unavailable{r.error()};
+    if (auto r = check_requirements(engine, tweak); !r) return tweak_states::Unavailable{r.error()};
   }
   const bool matches = std::all_of(tweak.actions.begin(), tweak.actions.end(), [&](const Action& a) {
     return std::visit(Matches{*engine.ops}, a);
   });
   if (journaled) {
-    if (matches) return tweak_state::Applied{};
-    return tweak_state::ChangedOutside{};
+    if (matches) return tweak_states::Applied{};
+    return tweak_states::ChangedOutside{};
   }
-  if (matches) return tweak_state::AlreadySet{};
-  return tweak_state::NotApplied{};
+  if (matches) return tweak_states::AlreadySet{};
+  return tweak_states::NotApplied{};
 }
 
 }  // namespace vorflux

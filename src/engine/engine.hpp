@@ -62,9 +62,7 @@ struct TweakFailure {
 // undo_tweak for every journaled tweak, by newest entry first.
 std::vector<TweakFailure> undo_all(Engine& engine);
 
-// The tweak's state on this machine. (Named tweak_state_of because the
-// namespace tweak_state of catalog/records.hpp, which holds the states,
-// takes the plain name.)
-TweakState tweak_state_of(Engine& engine, std::string_view id);
+// The tweak's state on this machine, from live system values; changes nothing.
+TweakState tweak_state(Engine& engine, std::string_view id);
 
 }  // namespace vorflux

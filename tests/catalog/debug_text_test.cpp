@@ -75,13 +75,13 @@ TEST(DebugText, GenresAndStates) {
   EXPECT_EQ(genre_debug_text(Genre::mmo), "Mmo");
   EXPECT_EQ(genre_debug_text(Genre::shooter), "Shooter");
   EXPECT_EQ(genre_debug_text(Genre::casual), "Casual");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::Applied{}), "Applied");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::AlreadySet{}), "AlreadySet");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::NotApplied{}), "NotApplied");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::ChangedOutside{}), "ChangedOutside");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::Session{}), "Session");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::Unavailable{"Laptops only"}), R"(Unavailable("Laptops only"))");
-  EXPECT_EQ(tweak_state_debug_text(tweak_state::Unavailable{""}), R"(Unavailable(""))");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::Applied{}), "Applied");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::AlreadySet{}), "AlreadySet");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::NotApplied{}), "NotApplied");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::ChangedOutside{}), "ChangedOutside");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::Session{}), "Session");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::Unavailable{"Laptops only"}), R"(Unavailable("Laptops only"))");
+  EXPECT_EQ(tweak_state_debug_text(tweak_states::Unavailable{""}), R"(Unavailable(""))");
 }
 
 TEST(ValueSets, PriorityClassesCompareByListedOrder) {

@@ -93,7 +93,7 @@ TEST_F(EngineTest, ApplyRecordsEachPriorOnDiskBeforeItsChange) {
       {"game_mode_on", prior::Registry{kGameBar, "AllowAutoGameMode", RegData{RegDword{0}}}}};
   EXPECT_EQ(engine.journal, expected);
   EXPECT_EQ(on_disk(), expected);
-  EXPECT_EQ(std::get<tweak_state::Applied>(tweak_state_of(engine, "game_mode_on")), tweak_state::Applied{});
+  EXPECT_EQ(std::get<tweak_states::Applied>(tweak_state(engine, "game_mode_on")), tweak_states::Applied{});
 
   // Applying again undoes first: one fresh entry per action.
   ASSERT_TRUE(apply_tweak(engine, "game_mode_on").has_value());
@@ -194,50 +194,50 @@ TEST_F(EngineTest, UndoAllByNewestEntryAndKeepsGoing) {
 }
 
 TEST_F(EngineTest, StateOfEveryKind) {
-  auto state = [&](std::string_view id) { return tweak_state_of(engine, id); };
-  EXPECT_EQ(state("nope"), TweakState{tweak_state::Unavailable{"unknown"}});
-  EXPECT_EQ(state("keep_awake"), TweakState{tweak_state::Session{}});
-  EXPECT_EQ(state("power_mode_best"), TweakState{tweak_state::Unavailable{"Laptops only"}});
+  auto state = [&](std::string_view id) { return tweak_state(engine, id); };
+  EXPECT_EQ(state("nope"), TweakState{tweak_states::Unavailable{"unknown"}});
+  EXPECT_EQ(state("keep_awake"), TweakState{tweak_states::Session{}});
+  EXPECT_EQ(state("power_mode_best"), TweakState{tweak_states::Unavailable{"Laptops only"}});
 
   // Already in place before the program did anything.
   ops->put_reg(kGameBar, "AutoGameModeEnabled", RegDword{1});
   ops->put_reg(kGameBar, "AllowAutoGameMode", RegDword{1});
-  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_state::AlreadySet{}});
+  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_states::AlreadySet{}});
   ops->put_reg(kGameBar, "AllowAutoGameMode", RegSz{"1"});  // another kind of value is no match
-  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_state::NotApplied{}});
+  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_states::NotApplied{}});
   ASSERT_TRUE(apply_tweak(engine, "game_mode_on").has_value());
-  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_state::Applied{}});
+  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_states::Applied{}});
   ops->put_reg(kGameBar, "AutoGameModeEnabled", RegDword{0});
-  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_state::ChangedOutside{}});
+  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_states::ChangedOutside{}});
   ops->fail(FakeOp::reg_read, "open registry key failed (5)");
   ops->put_reg(kGameBar, "AutoGameModeEnabled", RegDword{1});
-  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_state::ChangedOutside{}});  // a failed read is no match
+  EXPECT_EQ(state("game_mode_on"), TweakState{tweak_states::ChangedOutside{}});  // a failed read is no match
   ops->clear_failures();
 
   // Power plans compare without regard to case; a missing plan blocks only unjournaled tweaks.
   ops->active = "8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C";
-  EXPECT_EQ(state("power_high_performance"), TweakState{tweak_state::AlreadySet{}});
+  EXPECT_EQ(state("power_high_performance"), TweakState{tweak_states::AlreadySet{}});
   ops->schemes.erase(FakeOps::kHighPerformance);
   ops->active = FakeOps::kBalanced;
   EXPECT_EQ(state("power_high_performance"),
-            TweakState{tweak_state::Unavailable{"This power plan is not available on this PC"}});
+            TweakState{tweak_states::Unavailable{"This power plan is not available on this PC"}});
   engine.journal.push_back(Entry{"power_high_performance", prior::PowerScheme{FakeOps::kBalanced}});
-  EXPECT_EQ(state("power_high_performance"), TweakState{tweak_state::ChangedOutside{}});
+  EXPECT_EQ(state("power_high_performance"), TweakState{tweak_states::ChangedOutside{}});
 
   // A power setting without dc ignores the battery value.
   ops->set_power_value(FakeOps::kBalanced, testing::kProcessorGroup, testing::kCoreParkingMin, {100, 3});
-  EXPECT_EQ(state("core_parking_off"), TweakState{tweak_state::AlreadySet{}});
-  EXPECT_EQ(state("mouse_accel_off"), TweakState{tweak_state::NotApplied{}});
+  EXPECT_EQ(state("core_parking_off"), TweakState{tweak_states::AlreadySet{}});
+  EXPECT_EQ(state("mouse_accel_off"), TweakState{tweak_states::NotApplied{}});
   ops->mouse = {6, 10, 0};
-  EXPECT_EQ(state("mouse_accel_off"), TweakState{tweak_state::AlreadySet{}});
+  EXPECT_EQ(state("mouse_accel_off"), TweakState{tweak_states::AlreadySet{}});
 
   // A field list: the entry's value, case-sensitive; a number value is no match.
   ops->put_reg(testing::kDxPrefs, "DirectXUserGlobalSettings", RegSz{"VRROptimizeEnable=0; SwapEffectUpgradeEnable = 1"});
-  EXPECT_EQ(state("windowed_flip_model"), TweakState{tweak_state::AlreadySet{}});
+  EXPECT_EQ(state("windowed_flip_model"), TweakState{tweak_states::AlreadySet{}});
   ops->put_reg(testing::kDxPrefs, "DirectXUserGlobalSettings", RegDword{1});
-  EXPECT_EQ(state("windowed_flip_model"), TweakState{tweak_state::NotApplied{}});
+  EXPECT_EQ(state("windowed_flip_model"), TweakState{tweak_states::NotApplied{}});
   ops->info.build = 19045;
-  EXPECT_EQ(state("windowed_flip_model"), TweakState{tweak_state::Unavailable{"Needs a newer Windows version"}});
+  EXPECT_EQ(state("windowed_flip_model"), TweakState{tweak_states::Unavailable{"Needs a newer Windows version"}});
 }
 
 TEST_F(EngineTest, ReapplyingAPlanThatWasDeleted) {
