@@ -4,7 +4,7 @@
 
 namespace vorflux::toolkit {
 
-float BoolAnimation::update(bool target, float duration, double now) {
+float BoolAnimation::update(bool target, float duration, double now, double max_step) {
   const float goal = target ? 1.0f : 0.0f;
   if (!started_) {
     started_ = true;
@@ -13,7 +13,7 @@ float BoolAnimation::update(bool target, float duration, double now) {
     moving_ = false;
     return value_;
   }
-  double dt = std::max(0.0, now - last_time_);
+  double dt = std::clamp(now - last_time_, 0.0, max_step);
   last_time_ = now;
   if (duration <= 0) {
     value_ = goal;
@@ -25,9 +25,10 @@ float BoolAnimation::update(bool target, float duration, double now) {
   return value_;
 }
 
-float AnimationStore::animate_bool(uint32_t id, bool target, float duration, double now, bool* moving) {
+float AnimationStore::animate_bool(uint32_t id, bool target, float duration, double now, bool* moving,
+                                   double max_step) {
   BoolAnimation& a = anims_[id];
-  float v = a.update(target, duration, now);
+  float v = a.update(target, duration, now, max_step);
   if (moving) *moving = a.moving();
   return v;
 }

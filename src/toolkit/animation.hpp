@@ -7,10 +7,13 @@ namespace vorflux::toolkit {
 
 // A bool animated linearly between 0 and 1. The first update settles at
 // the target at once; afterwards the value moves toward the target at
-// 1 / duration per second.
+// 1 / duration per second. Frames come on demand, so the first frame after
+// a pause may follow it by seconds: one update moves at most `max_step`
+// seconds' worth, and a change starts from where the value was.
 class BoolAnimation {
  public:
-  float update(bool target, float duration, double now);
+  static constexpr double kMaxStep = 1.0 / 20.0;
+  float update(bool target, float duration, double now, double max_step = kMaxStep);
   float value() const { return value_; }
   bool moving() const { return moving_; }
 
@@ -25,7 +28,8 @@ class AnimationStore {
  public:
   // Returns the value and whether it is still moving (the caller then asks
   // for another frame).
-  float animate_bool(uint32_t id, bool target, float duration, double now, bool* moving);
+  float animate_bool(uint32_t id, bool target, float duration, double now, bool* moving,
+                     double max_step = BoolAnimation::kMaxStep);
   void clear() { anims_.clear(); }
 
  private:

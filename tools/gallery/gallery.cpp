@@ -355,6 +355,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Options opt = parse(argc, argv);
   LocalFree(argv);
 
+  // A test that goes wrong must not leave the gallery running.
+  std::thread([] {
+    sleep_s(120);
+    ExitProcess(3);
+  }).detach();
+
   Shared shared;
   std::thread script;
 

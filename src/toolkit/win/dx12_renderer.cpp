@@ -406,7 +406,24 @@ class Dx12Renderer final : public WindowRenderer {
 
 std::unique_ptr<WindowRenderer> make_dx12_renderer() { return std::make_unique<Dx12Renderer>(); }
 
-Status probe_direct3d12() {
+Status probe_direct3d12(bool create_device) {
+  if (!create_device) {
+    // What the renderer needs before it makes a device: the libraries, their
+    // entry points and the shader compiler.
+    HMODULE d3d12 = load_system_module(L"d3d12.dll");
+    if (!d3d12) return fail(fmt::format("cannot load d3d12.dll ({})", GetLastError()));
+    HMODULE dxgi = load_system_module(L"dxgi.dll");
+    if (!dxgi) return fail(fmt::format("cannot load dxgi.dll ({})", GetLastError()));
+    for (const char* name : {"D3D12CreateDevice", "D3D12SerializeRootSignature"})
+      if (!get_proc<void*>(d3d12, name)) return fail(fmt::format("d3d12.dll has no {}", name));
+    if (!get_proc<void*>(dxgi, "CreateDXGIFactory1")) return fail("dxgi.dll has no CreateDXGIFactory1");
+    const char shader[] = "float4 main() : SV_Target { return float4(1, 1, 1, 1); }";
+    ID3DBlob* blob = nullptr;
+    HRESULT hr = D3DCompile(shader, sizeof shader - 1, nullptr, nullptr, nullptr, "main", "ps_5_0", 0, 0, &blob, nullptr);
+    if (blob) blob->Release();
+    if (FAILED(hr)) return fail(hr_text("D3DCompile", hr));
+    return {};
+  }
   Device dev;
   Status s = dev.create();
   if (s) {

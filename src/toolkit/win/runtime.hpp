@@ -53,8 +53,10 @@ const wchar_t* window_class_name();
 // Makes every library loaded at run time come from System32 only.
 void restrict_dll_search();
 
-// Loads Direct3D 12 and makes a device, without a window or swap chain.
-Status probe_direct3d12();
+// Loads Direct3D 12, DXGI and the shader compiler from System32 and checks
+// their entry points (compiling one shader); with `create_device` it also
+// makes a device and uploads a texture, still without a window or swap chain.
+Status probe_direct3d12(bool create_device = false);
 
 // The Inter faces built into the executable, registered by these names:
 // "inter" (Regular), "inter-semibold" (SemiBold), "inter-heavy" (ExtraBold).

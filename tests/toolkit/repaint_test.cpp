@@ -1,0 +1,96 @@
+#include "toolkit/repaint.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "toolkit/context.hpp"
+
+namespace vorflux::toolkit {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(RepaintScheduler, DeadlinesAndFrames) {
+  const Clock::time_point t0 = Clock::now();
+  struct Case {
+    const char* name;
+    std::vector<int> requests_ms;  // requests at t0 + n
+    int frame_ms;                  // a frame starts then
+    bool due_before_frame;
+    std::optional<int> deadline_after_ms;  // what is left after the frame
+  };
+  const Case cases[] = {
+      {"nothing asked", {}, 0, false, std::nullopt},
+      {"now is met by the next frame", {0}, 0, true, std::nullopt},
+      {"the earliest request wins", {1000, 200}, 0, false, 200},
+      {"a delayed request waits for its time", {1000}, 500, false, 1000},
+      {"a frame at the deadline meets it", {1000}, 1000, true, std::nullopt},
+      {"later requests never push an earlier one back", {100, 5000}, 100, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RepaintScheduler s;
+    for (int ms : c.requests_ms) s.request_at(t0 + milliseconds(ms));
+    Clock::time_point frame = t0 + milliseconds(c.frame_ms);
+    EXPECT_EQ(s.due(frame), c.due_before_frame);
+    s.frame_started(frame);
+    auto d = s.deadline();
+    ASSERT_EQ(d.has_value(), c.deadline_after_ms.has_value());
+    if (d) {
+      EXPECT_EQ(*d, t0 + milliseconds(*c.deadline_after_ms));
+    }
+  }
+}
+
+TEST(RepaintScheduler, WakesOnlyWhenTheDeadlineMovesForward) {
+  RepaintScheduler s;
+  int wakes = 0;
+  s.set_waker([&] { ++wakes; });
+  const Clock::time_point t0 = Clock::now();
+  s.request_at(t0 + milliseconds(1000));
+  s.request_at(t0 + milliseconds(2000));  // later: nothing new to wake for
+  s.request_at(t0 + milliseconds(500));
+  EXPECT_EQ(wakes, 2);
+  s.set_waker(nullptr);
+  s.request_at(t0);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(s.requests(), 4u);
+}
+
+TEST(RepaintScheduler, RequestsFromManyThreads) {
+  RepaintScheduler s;
+  std::atomic<int> wakes{0};
+  s.set_waker([&] { wakes.fetch_add(1); });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) s.request_after(milliseconds(i % 3));
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(s.requests(), 1600u);
+  EXPECT_TRUE(s.deadline().has_value());
+  EXPECT_GE(wakes.load(), 1);
+  EXPECT_TRUE(s.due(Clock::now() + milliseconds(10)));
+}
+
+TEST(RepaintHandle, StaysSafeAfterTheWindowIsGone) {
+  RepaintHandle handle;
+  handle.request_repaint();  // an empty handle does nothing
+  {
+    Context ctx;
+    handle = ctx.repaint_handle();
+    int wakes = 0;
+    ctx.scheduler()->set_waker([&] { ++wakes; });
+    handle.request_repaint();
+    EXPECT_EQ(wakes, 1);
+  }
+  // The context (and its waker) is gone; the handle still works.
+  handle.request_repaint();
+  handle.request_repaint_after(milliseconds(5));
+}
+
+}  // namespace
+}  // namespace vorflux::toolkit

@@ -1,0 +1,313 @@
+// The toolkit's layout, painter and widgets driven without a window: frames
+// run on a headless Dear ImGui context and the draw data is inspected.
+#include "toolkit/ui.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace vorflux::toolkit {
+namespace {
+
+class Headless {
+ public:
+  Headless() {
+    for (Theme t : {Theme::Dark, Theme::Light}) {
+      Style& s = ctx.style_of(t);
+      s.spacing.item_spacing = {6, 4};
+      s.spacing.interact_size.y = 22;
+    }
+    ctx.set_theme_preference(ThemePreference::Dark);
+    frame([](Ui&) {});  // the root window exists from now on and can be hovered
+  }
+  ImDrawData* frame(const std::function<void(Ui&)>& f) {
+    ImGui::SetCurrentContext(ctx.imgui());
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    EXPECT_TRUE(ctx.prepare_fonts());
+    ctx.begin_frame({{380, 660}, 1.0f, std::nullopt, false});
+    f(ctx.root_ui());
+    return ctx.end_frame();
+  }
+  void pointer(Vec2 p, bool down) {
+    ImGui::SetCurrentContext(ctx.imgui());
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = {p.x, p.y};
+    io.MouseDown[0] = down;
+  }
+  Context ctx;
+};
+
+TEST(UiLayout, PlacesItemsByLayout) {
+  Headless h;
+  h.frame([&](Ui& ui) {
+    // A column: one item under the other, item spacing apart.
+    Rect a = ui.allocate_space({10, 10});
+    Rect b = ui.allocate_space({20, 5});
+    EXPECT_EQ(a, (Rect{{0, 0}, {10, 10}}));
+    EXPECT_EQ(b, (Rect{{0, 14}, {20, 19}}));
+    ui.add_space(12);
+    Rect c = ui.allocate_space({5, 5});
+    EXPECT_EQ(c.min.y, 19 + 4 + 12);
+
+    // A row: items centred in its 22-point height, the row grows to the
+    // tallest item, later items are centred in the taller row.
+    std::vector<Rect> row;
+    Response r = ui.horizontal([&](Ui& line) {
+      row.push_back(line.allocate_exact_size({10, 10}, Sense::hover_only()).rect);
+      row.push_back(line.allocate_exact_size({10, 30}, Sense::hover_only()).rect);
+      row.push_back(line.allocate_exact_size({10, 10}, Sense::hover_only()).rect);
+    });
+    const float top = c.max.y + 4;
+    EXPECT_EQ(row[0], Rect::from_min_size({0, top + 6}, {10, 10}));
+    EXPECT_EQ(row[1], Rect::from_min_size({16, top}, {10, 30}));
+    EXPECT_EQ(row[2], Rect::from_min_size({32, top + 10}, {10, 10}));
+    EXPECT_EQ(r.rect.height(), 30);
+  });
+}
+
+TEST(UiLayout, RightToLeftAndWrappingRows) {
+  Headless h;
+  h.frame([&](Ui& ui) {
+    ui.allocate_ui_at_rect({{0, 0}, {100, 22}}, [&](Ui& area) {
+      area.horizontal([&](Ui& row) {
+        Rect left = row.allocate_exact_size({20, 10}, Sense::hover_only()).rect;
+        EXPECT_EQ(left.min.x, 0);
+        row.with_layout(Layout::right_to_left(), [&](Ui& rtl) {
+          Rect a = rtl.allocate_exact_size({10, 10}, Sense::hover_only()).rect;
+          Rect b = rtl.allocate_exact_size({10, 10}, Sense::hover_only()).rect;
+          EXPECT_EQ(a.max.x, 100);
+          EXPECT_EQ(b.max.x, 84);
+          EXPECT_EQ(a.min.y, 6);  // centred in the row
+        });
+      });
+    });
+    ui.allocate_ui_at_rect({{0, 100}, {50, 122}}, [&](Ui& area) {
+      area.horizontal_wrapped([&](Ui& row) {
+        Rect a = row.allocate_space({20, 10});
+        Rect b = row.allocate_space({20, 10});
+        Rect c = row.allocate_space({20, 10});
+        EXPECT_EQ(a.min, (Vec2{0, 106}));
+        EXPECT_EQ(b.min, (Vec2{26, 106}));
+        EXPECT_EQ(c.min.x, 0);  // no room left: the next line
+        EXPECT_EQ(c.min.y, 122 + 4 + 6);
+      });
+    });
+  });
+}
+
+TEST(UiLayout, FrameAddsMarginsAndStroke) {
+  Headless h;
+  h.frame([&](Ui& ui) {
+    Frame f;
+    f.inner_margin = {14, 12, 12, 12};
+    f.stroke = {1, {32, 40, 51, 255}};
+    f.fill = {19, 24, 32, 255};
+    Rect content;
+    Response r = f.show(ui, [&](Ui& in) { content = in.allocate_space({50, 20}); });
+    EXPECT_EQ(content.min, (Vec2{15, 13}));
+    EXPECT_EQ(r.rect, (Rect{{0, 0}, {15 + 50 + 13, 13 + 20 + 13}}));
+    Rect next = ui.allocate_space({5, 5});
+    EXPECT_EQ(next.min.y, r.rect.max.y + 4);
+
+    // Full width on request, and a narrower content limit.
+    Response wide = f.show(ui, [&](Ui& in) {
+      in.set_min_width(in.available_width());
+      in.set_max_width(100);
+      EXPECT_EQ(in.available_width(), 100);
+    });
+    EXPECT_EQ(wide.rect.width(), 380);
+  });
+}
+
+TEST(UiLayout, LabelsWrapAtTheWidthLeft) {
+  Headless h;
+  h.frame([&](Ui& ui) {
+    ui.allocate_ui_at_rect({{0, 0}, {120, 600}}, [&](Ui& col) {
+      Response r = col.label(RichText("one two three four five six seven eight nine ten eleven twelve"));
+      EXPECT_LE(r.rect.width(), 120.01f);
+      EXPECT_GT(r.rect.height(), 2 * col.ctx().fonts().face(col.style().font(TextStyle::Body)).line_height - 0.1f);
+      col.horizontal([&](Ui& row) {
+        Response one = row.label(RichText("one two three four five six seven"));
+        EXPECT_GT(one.rect.width(), 120);  // rows do not wrap unless asked
+      });
+    });
+  });
+}
+
+// Colours reach the renderer straight, with the scope's opacity applied.
+TEST(UiPainter, OpacityAndDisabledScopesScaleAlpha) {
+  Headless h;
+  auto alpha_of_last_vertex = [](ImDrawData* d) {
+    const ImDrawList* list = d->CmdLists[0];
+    return list->VtxBuffer.back().col >> 24;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Ui&)> scope;
+    uint32_t alpha;
+  };
+  const Case cases[] = {
+      {"plain", [](Ui&) {}, 128},
+      {"area at half opacity", [](Ui& u) { u.set_opacity(0.5f); }, 64},
+      {"disabled", [](Ui& u) { u.set_enabled(false); }, 64},
+      {"both", [](Ui& u) { u.set_opacity(0.5f); u.set_enabled(false); }, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t first_col = 0;
+    ImDrawData* d = h.frame([&](Ui& ui) {
+      ui.scope([&](Ui& s) {
+        c.scope(s);
+        s.painter().rect_filled({{10, 10}, {50, 50}}, CornerRadius::same(4), {100, 0, 0, 128});
+      });
+    });
+    const ImDrawList* list = d->CmdLists[0];
+    // Inner ring vertex: straight red at the scope's alpha.
+    first_col = list->VtxBuffer[0].col;
+    EXPECT_EQ(first_col & 0xFFFFFF, 0x0000C7u);
+    EXPECT_NEAR(static_cast<double>(first_col >> 24), c.alpha, 1.0);
+    EXPECT_EQ(alpha_of_last_vertex(d), 0u);  // the outer ring fades out
+  }
+}
+
+TEST(UiWidgets, ClicksLandOnReleaseAndNotWhenDisabled) {
+  Headless h;
+  Rect target{{20, 20}, {80, 50}};
+  auto run = [&](bool enabled) {
+    Response r;
+    h.frame([&](Ui& ui) {
+      ui.add_enabled_ui(enabled, [&](Ui& s) { r = s.interact(target, Id::make("button"), Sense::click()); });
+    });
+    return r;
+  };
+  h.pointer({30, 30}, false);
+  EXPECT_TRUE(run(true).hovered);
+  h.pointer({30, 30}, true);
+  Response down = run(true);
+  EXPECT_TRUE(down.pressed);
+  EXPECT_FALSE(down.clicked);
+  h.pointer({30, 30}, false);
+  EXPECT_TRUE(run(true).clicked);
+  EXPECT_FALSE(run(true).clicked);
+
+  h.pointer({30, 30}, true);
+  run(false);
+  h.pointer({30, 30}, false);
+  Response off = run(false);
+  EXPECT_FALSE(off.clicked);
+  EXPECT_FALSE(off.hovered);
+
+  h.pointer({200, 200}, false);
+  EXPECT_FALSE(run(true).hovered);
+}
+
+TEST(UiWidgets, PopupClosesAfterAClickThatStillLands) {
+  Headless h;
+  const Id popup = Id::make("popup");
+  int inside_clicks = 0;
+  bool drawn = false;
+  auto frame = [&] {
+    drawn = false;
+    h.frame([&](Ui& ui) {
+      Response anchor = ui.allocate_exact_size({60, 20}, Sense::click());
+      if (anchor.clicked) h.ctx.toggle_popup(popup);
+      popup_below_widget(ui, popup, anchor, 100, [&](Ui& p) {
+        drawn = true;
+        if (p.allocate_exact_size({100, 30}, Sense::click()).clicked) ++inside_clicks;
+      });
+    });
+  };
+  // Click the anchor: the popup opens in that frame and stays open.
+  h.pointer({10, 10}, true);
+  frame();
+  h.pointer({10, 10}, false);
+  frame();
+  EXPECT_TRUE(h.ctx.is_popup_open(popup));
+  EXPECT_TRUE(drawn);
+  frame();
+  frame();  // it has a size and a place now
+  // A click on an entry inside: the entry gets it, then the popup closes.
+  h.pointer({20, 40}, true);
+  frame();
+  h.pointer({20, 40}, false);
+  frame();
+  EXPECT_EQ(inside_clicks, 1);
+  EXPECT_FALSE(h.ctx.is_popup_open(popup));
+  // A second click on the anchor toggles it again.
+  h.pointer({10, 10}, true);
+  frame();
+  h.pointer({10, 10}, false);
+  frame();
+  EXPECT_TRUE(h.ctx.is_popup_open(popup));
+  h.pointer({10, 10}, true);
+  frame();
+  h.pointer({10, 10}, false);
+  frame();
+  EXPECT_FALSE(h.ctx.is_popup_open(popup));
+}
+
+TEST(UiWidgets, AreasThatIgnoreClicksLetThemThrough) {
+  Headless h;
+  Response below;
+  auto frame = [&] {
+    h.frame([&](Ui& ui) {
+      below = ui.interact({{0, 600}, {380, 660}}, Id::make("page"), Sense::click());
+      Area(Id::make("toast")).anchor(Align2::center_bottom(), {0, -10}).set_interactable(false).show(h.ctx, [](Ui& a) {
+        a.set_opacity(0.5f);
+        a.allocate_space({200, 40});
+      });
+    });
+  };
+  h.pointer({190, 630}, false);
+  frame();
+  frame();
+  frame();
+  EXPECT_TRUE(below.hovered);
+  auto size = h.ctx.remembered_size(Id::make("toast"));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, (Vec2{200, 40}));
+}
+
+TEST(UiWidgets, AnimationsAskForFramesWhileTheyMove) {
+  Headless h;
+  const Id id = Id::make("switch");
+  h.frame([&](Ui&) { EXPECT_EQ(h.ctx.animate_bool(id, true, 0.2f), 1.0f); });
+  EXPECT_FALSE(h.ctx.scheduler()->deadline().has_value());
+  h.frame([&](Ui&) { EXPECT_LT(h.ctx.animate_bool(id, false, 0.2f), 1.0f); });
+  EXPECT_TRUE(h.ctx.scheduler()->deadline().has_value());
+}
+
+TEST(UiText, InterMetricsWrappingAndLetterSpacing) {
+  const std::filesystem::path file = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "fonts-inter is not installed";
+  std::ifstream in(file, std::ios::binary);
+  auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  EXPECT_NEAR(line_height_per_em(*bytes), 1.21f, 0.01f);
+  EXPECT_EQ(line_height_per_em({}), 1.0f);
+
+  Headless h;
+  FontDefinitions defs = FontDefinitions::defaults();
+  defs.font_data["inter"] = {*bytes, bytes};
+  defs.families[FontFamily::proportional()] = {"inter", std::string(FontDefinitions::builtin)};
+  h.ctx.set_fonts(defs);
+  h.frame([](Ui&) {});
+  TextFormat fmt{{13, FontFamily::proportional()}, {255, 255, 255, 255}};
+  Galley g = h.ctx.layout("Vorflux \u2190\u2191\u2192\u2193 optimizes games while you play", fmt, 150);
+  EXPECT_GT(g.rows.size(), 1u);
+  for (size_t i = 0; i < g.rows.size(); ++i) EXPECT_LE(g.row_rect(i).width(), 150.01f);
+  for (const auto& gl : g.glyphs) EXPECT_NE(gl.glyph->Codepoint, h.ctx.fonts().face(fmt.font).font->FallbackChar);
+  EXPECT_NEAR(g.face.line_height, 13 * 1.21f, 0.2f);
+
+  Galley plain = h.ctx.layout("Caption", fmt);
+  fmt.letter_spacing = 1.0f;
+  Galley spaced = h.ctx.layout("Caption", fmt);
+  EXPECT_NEAR(spaced.size.x - plain.size.x, 6.0f, 0.01f);  // between 7 letters
+  EXPECT_EQ(spaced.rows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorflux::toolkit
