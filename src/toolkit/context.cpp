@@ -223,7 +223,6 @@ void Context::begin_frame(const FrameInput& in) {
   fonts_->set_pixels_per_point(ppp_);
   system_theme_ = in.system_theme;
   close_requested_ = in.close_requested;
-  commands_.clear();
   hovered_now_.clear();
 
   ImGuiIO& io = ImGui::GetIO();
@@ -253,7 +252,8 @@ ImDrawData* Context::end_frame() {
   ImGui::SetCurrentContext(imgui_);
   root_.reset();
   ImGui::End();
-  // A popup that is no longer drawn is closed.
+  // A popup whose widget was not drawn in this frame is closed.
+  if (open_popup_ && popup_drawn_frame_ != stats_.frames) open_popup_.reset();
   hovered_prev_.swap(hovered_now_);
   ImGui::Render();
   in_frame_ = false;

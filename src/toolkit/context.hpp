@@ -150,6 +150,7 @@ class Context {
   void toggle_popup(Id id);
   void close_popup() { open_popup_.reset(); }
   uint64_t popup_opened_frame() const { return popup_opened_frame_; }
+  void mark_popup_drawn() { popup_drawn_frame_ = stats_.frames; }
   bool section_open(Id id, bool default_open) const;
   void set_section_open(Id id, bool open) { sections_[id.value] = open; }
   // Sizes remembered from the last frame (areas, collapsing bodies).
@@ -190,6 +191,7 @@ class Context {
   AnimationStore animations_;
   std::optional<Id> open_popup_;
   uint64_t popup_opened_frame_ = 0;
+  uint64_t popup_drawn_frame_ = 0;
   std::unordered_map<uint32_t, bool> sections_;
   std::unordered_map<uint32_t, Vec2> sizes_;
   std::vector<uint32_t> hovered_prev_, hovered_now_;

@@ -211,7 +211,9 @@ void Painter::galley(Vec2 pos, const Galley& g, std::optional<Color32> color) co
     Stroke st{1.0f, c};
     for (size_t i = 0; i < g.rows.size(); ++i) {
       Rect rr = g.row_rect(i).translate(pos);
-      float y = snap(rr.min.y + (rr.height() + g.face.line_height) / 2 - 1.0f) + 0.5f / ppp;
+      const Galley::Row& row = g.rows[i];
+      float base = pos.y + row.y + (row.height - g.face.line_height) / 2 + font->Ascent * s;
+      float y = snap(base + 1.0f) + 0.5f / ppp;
       line_segment({rr.min.x, y}, {rr.max.x, y}, st);
     }
   }

@@ -477,8 +477,8 @@ Response Ui::selectable_label(bool selected, const RichText& text) {
   const Vec2 pad = spacing().button_padding;
   Galley g = layout_text(text);
   Vec2 size{g.size.x + 2 * pad.x, std::max(g.size.y + 2 * pad.y, spacing().interact_size.y)};
-  if (layout_.is_vertical()) size.x = std::max(size.x, available_rect_before_wrap().width());
-  Response r = allocate_exact_size(size, Sense::click());
+  // A justified column (a menu) makes it as wide as the column.
+  Response r = allocate_response(size, Sense::click());
   if (!is_rect_visible(r.rect)) return r;
   const Widgets& w = visuals().widgets;
   const WidgetVisuals& state = r.pressed ? w.active : r.hovered ? w.hovered : w.inactive;
@@ -647,6 +647,7 @@ Response Area::show(Context& ctx, const Ui::Content& content) const {
 void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, const Ui::Content& content) {
   Context& ctx = ui.ctx();
   if (!ctx.is_popup_open(id)) return;
+  ctx.mark_popup_drawn();
   const uint64_t opened = ctx.popup_opened_frame();
   Vec2 size = ctx.remembered_size(id).value_or(Vec2{min_width, 0});
   Rect screen = ctx.screen_rect();
@@ -655,10 +656,16 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
     pos.y = anchor.rect.min.y - size.y;  // above the widget when it does not fit below
   pos = clamp_into(screen, pos, size);
   const Style& style = ctx.style();
+  const Id content_id = id.with("content");
   floating_window(ctx, window_name("popup", id), id, pos, kFloatingFlags, true, [&](Ui& ui_popup) {
     Frame::popup(style).show(ui_popup, [&](Ui& inner) {
-      inner.set_min_width(min_width);
-      content(inner);
+      // Entries span the popup, which is as wide as its widest entry.
+      inner.set_max_width(std::max(min_width, ctx.remembered_size(content_id).value_or(Vec2{}).x));
+      inner.with_layout(Layout::top_down_justified(), [&](Ui& col) {
+        col.set_min_width(min_width);
+        content(col);
+      });
+      ctx.remember_size(content_id, inner.min_rect().size());
     });
   });
   if (ctx.escape_pressed() || (ctx.pointer_released() && ctx.frame_number() > opened)) {

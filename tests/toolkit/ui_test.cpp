@@ -281,6 +281,62 @@ TEST(UiWidgets, AnimationsAskForFramesWhileTheyMove) {
   EXPECT_TRUE(h.ctx.scheduler()->deadline().has_value());
 }
 
+TEST(UiWidgets, SectionsOpenByTheirTriangleOnly) {
+  Headless h;
+  const Id id = Id::make("section");
+  bool body = false;
+  Response tri;
+  auto frame = [&] {
+    body = false;
+    h.frame([&](Ui& ui) {
+      tri = collapsing_section(ui, id, false, [](Ui& head) { head.allocate_exact_size({200, 16}, Sense::hover_only()); },
+                               [&](Ui& b) {
+                                 body = true;
+                                 b.allocate_space({100, 40});
+                               });
+    });
+  };
+  auto click = [&](Vec2 at) {
+    h.pointer(at, true);
+    frame();
+    h.pointer(at, false);
+    frame();
+  };
+  frame();
+  EXPECT_FALSE(body);  // starts closed
+  click({100, 10});    // on the label: nothing
+  EXPECT_FALSE(h.ctx.section_open(id, false));
+  click(tri.rect.center());
+  EXPECT_TRUE(h.ctx.section_open(id, false));
+  for (int i = 0; i < 20; ++i) frame();  // past the unfolding
+  EXPECT_TRUE(body);
+  click(tri.rect.center());
+  EXPECT_FALSE(h.ctx.section_open(id, false));
+}
+
+TEST(UiWidgets, ScrollAreaKeepsItsSizeWithoutAutoShrink) {
+  Headless h;
+  for (int rows : {1, 40}) {
+    SCOPED_TRACE(rows);
+    Response area;
+    Rect after;
+    for (int i = 0; i < 3; ++i)
+      h.frame([&](Ui& ui) {
+        area = ScrollArea::vertical_only()
+                   .auto_shrink(false, false)
+                   .with_max_height(ui.available_height() - 56)
+                   .with_id(Id::make("page"))
+                   .show(ui, [&](Ui& s) {
+                     for (int r = 0; r < rows; ++r) s.allocate_space({50, 20});
+                   });
+        after = ui.allocate_space({10, 10});
+      });
+    EXPECT_EQ(area.rect.height(), 660 - 56);
+    EXPECT_EQ(area.rect.width(), 380);
+    EXPECT_EQ(after.min.y, 660 - 56 + 4);  // the footer stays at the bottom
+  }
+}
+
 TEST(UiText, InterMetricsWrappingAndLetterSpacing) {
   const std::filesystem::path file = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "fonts-inter is not installed";

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "toolkit/ui.hpp"
@@ -53,6 +54,7 @@ struct Options {
   std::wstring ready;
   double seconds = 3;
   bool hidden = false;
+  bool popup = false;  // open the menu at start (to look at it)
 };
 
 constexpr const char* kTitle = "Vorflux toolkit gallery";
@@ -198,7 +200,7 @@ void Gallery::draw_scene(Context& ctx, Ui& ui) {
     link.on_hover_text("https://example.invalid");
     Id popup = Id::make("gallery-popup");
     Response pick = c.selectable_label(false, RichText("Pick a game type"));
-    if (pick.clicked) ctx.toggle_popup(popup);
+    if (pick.clicked || std::exchange(opt_.popup, false)) ctx.toggle_popup(popup);
     popup_below_widget(c, popup, pick, 200, [&](Ui& m) {
       for (const char* g : {"Competitive shooter", "MOBA", "Strategy"}) (void)m.selectable_label(false, RichText(g));
     });
@@ -342,6 +344,7 @@ Options parse(int argc, wchar_t** argv) {
     else if (auto v = val(L"--ready=")) o.ready = *v;
     else if (auto v = val(L"--seconds=")) o.seconds = std::stod(*v);
     else if (a == L"--hidden") o.hidden = true;
+    else if (a == L"--popup") o.popup = true;
   }
   return o;
 }
