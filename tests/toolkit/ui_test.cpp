@@ -205,6 +205,37 @@ TEST(UiWidgets, ClicksLandOnReleaseAndNotWhenDisabled) {
   EXPECT_FALSE(run(true).hovered);
 }
 
+// Every clickable widget can take the keyboard focus and be activated.
+TEST(UiWidgets, KeyboardActivationClicksTheFocusedWidget) {
+  Headless h;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_DownArrow] = 40;
+  io.KeyMap[ImGuiKey_Space] = 32;
+  int clicks = 0;
+  bool focused = false;
+  auto frame = [&] {
+    h.frame([&](Ui& ui) {
+      Response r = ui.allocate_exact_size({60, 20}, Sense::click());
+      clicks += r.clicked;
+      focused = r.has_focus;
+    });
+  };
+  auto press = [&](int key) {
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    frame();
+  };
+  frame();
+  press(40);  // arrow: the focus goes to the first widget
+  frame();
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(clicks, 0);
+  press(32);
+  frame();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(UiWidgets, PopupClosesAfterAClickThatStillLands) {
   Headless h;
   const Id popup = Id::make("popup");

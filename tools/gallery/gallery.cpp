@@ -11,6 +11,7 @@
 //         the application cancels (hiding the window), then a real close.
 // bench:  builds frames back to back in a hidden window and prints the cost.
 // idle:   shown (or --hidden) and idle for N seconds; prints frames and CPU.
+// retry:  a start whose creator fails, then a working one (idle, shortly).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -68,6 +69,8 @@ struct Shared {
   std::atomic<bool> delayed{false};
   std::atomic<bool> keep_drawing{false};
   std::atomic<int> exit_steps{0};
+  std::atomic<bool> follow_system{false};
+  std::atomic<int> theme{-1};  // what the last frame drew with: 0 dark, 1 light
   std::atomic<int> close_seen{0};
 };
 
@@ -106,6 +109,8 @@ class Gallery final : public App {
 
   void frame_logic(Context& ctx) override {
     shared_.frames.fetch_add(1);
+    ctx.set_theme_preference(shared_.follow_system.load() ? ThemePreference::System : ThemePreference::Dark);
+    shared_.theme.store(ctx.theme() == Theme::Light ? 1 : 0);
     shared_.presented.store(ctx.stats().presented);
     if (ctx.close_requested()) {
       shared_.close_seen.fetch_add(1);
@@ -288,6 +293,27 @@ void frames_script(Shared& sh, RepaintHandle repaint) {
   ShowWindow(hwnd, SW_SHOWNA);
   sleep_s(0.3);
 
+  // Following the Windows theme: the setting-change message brings a frame
+  // drawn with the new theme.
+  const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  DWORD old_value = 0, size = sizeof old_value;
+  bool had = RegGetValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &old_value, &size) == 0;
+  sh.follow_system.store(true);
+  for (DWORD light : {1u, 0u}) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &light, sizeof light);
+    f0 = count();
+    SendMessageW(hwnd, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+    sleep_s(0.3);
+    out(fmt::format("theme_frames_{}={}", light, count() - f0));
+    out(fmt::format("theme_drawn_{}={}", light, sh.theme.load()));
+  }
+  if (had) RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme", REG_DWORD, &old_value, sizeof old_value);
+  else RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"AppsUseLightTheme");
+  SendMessageW(hwnd, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"));
+  sh.follow_system.store(false);
+  repaint.request_repaint();
+  sleep_s(0.3);
+
   // A close the application cancels: hidden, still running.
   sh.cancel_next_close.store(true);
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -300,7 +326,7 @@ void frames_script(Shared& sh, RepaintHandle repaint) {
   PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
 
-void idle_script(Shared& sh, double seconds) {
+void idle_script(Shared& sh, double seconds, RepaintHandle repaint) {
   sleep_s(1.0);
   uint64_t f0 = sh.frames.load();
   double cpu0 = process_cpu_ms();
@@ -309,6 +335,7 @@ void idle_script(Shared& sh, double seconds) {
   out(fmt::format("idle_cpu_ms={:.1f}", process_cpu_ms() - cpu0));
   out(fmt::format("idle_seconds={:.1f}", seconds));
   sh.want_close.store(true);
+  repaint.request_repaint();
 }
 
 void bench_script(Shared& sh, RepaintHandle repaint) {
@@ -379,10 +406,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   for (size_t i = 0; i < icon.rgba.size(); i += 4) icon.rgba[i + 1] = icon.rgba[i + 3] = 220;
   native.icon = icon;
 
+  if (opt.script == "retry") {
+    // The first attempt fails in the creator; the second must still work.
+    vorflux::Status first = tw::run_native(kTitle, native, [](CreationContext&) -> vorflux::Result<std::unique_ptr<App>> {
+      return vorflux::fail("the window was already created once");
+    });
+    out("first=" + (first ? std::string("ok") : first.error()));
+    opt.script = "idle";
+    opt.seconds = 0.5;
+  }
   vorflux::Status s = tw::run_native(kTitle, native, [&](CreationContext& cc) -> vorflux::Result<std::unique_ptr<App>> {
     RepaintHandle repaint = cc.repaint;
     if (opt.script == "frames") script = std::thread(frames_script, std::ref(shared), repaint);
-    else if (opt.script == "idle") script = std::thread(idle_script, std::ref(shared), opt.seconds);
+    else if (opt.script == "idle") script = std::thread(idle_script, std::ref(shared), opt.seconds, repaint);
     else if (opt.script == "bench") script = std::thread(bench_script, std::ref(shared), repaint);
     else if (opt.script == "show" && !opt.ready.empty()) {
       std::wstring ready = opt.ready;

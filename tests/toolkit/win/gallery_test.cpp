@@ -104,10 +104,26 @@ TEST(ToolkitGallery, FramesOnDemandAndClosing) {
   EXPECT_LE(num(v, "delayed_frames"), 4) << r.out;
   EXPECT_EQ(num(v, "hidden_frames"), 3) << r.out;
   EXPECT_EQ(num(v, "hidden_presented"), 0) << r.out;
+  // Following the system theme: the setting-change message draws anew.
+  EXPECT_GE(num(v, "theme_frames_1"), 1) << r.out;
+  EXPECT_EQ(num(v, "theme_drawn_1"), 1) << r.out;
+  EXPECT_GE(num(v, "theme_frames_0"), 1) << r.out;
+  EXPECT_EQ(num(v, "theme_drawn_0"), 0) << r.out;
   EXPECT_EQ(num(v, "after_cancel_visible"), 0) << r.out;
   EXPECT_EQ(num(v, "after_cancel_window"), 1) << r.out;
   EXPECT_EQ(num(v, "close_seen"), 1) << r.out;
   EXPECT_EQ(v["exit_step"], "1") << r.out;  // printed once
+  EXPECT_EQ(num(v, "exit_steps"), 1) << r.out;
+}
+
+// A start whose creator fails returns its text; a second start in the same
+// process (the renderer fallback) still opens a window.
+TEST(ToolkitGallery, SecondStartAfterAFailedOne) {
+  auto r = spawn_to_file(L"vorflux_gallery.exe", {L"--script=retry"}, 60000, L"gallery-retry.txt");
+  auto v = values(r.out);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(v["first"], "the window was already created once") << r.out;
+  EXPECT_EQ(num(v, "idle_frames"), 0) << r.out;
   EXPECT_EQ(num(v, "exit_steps"), 1) << r.out;
 }
 
