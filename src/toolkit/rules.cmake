@@ -12,7 +12,7 @@ if(WIN32)
   set_source_files_properties(${VORFLUX_IMGUI_DIR}/backends/imgui_impl_dx12.cpp PROPERTIES
     COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/toolkit/win/dx12_decls.hpp")
   # OpenGL, Direct3D 12, DXGI and the shader compiler are loaded at run time.
-  target_link_libraries(imgui PUBLIC dwmapi gdi32 imm32)
+  target_link_libraries(imgui PUBLIC dwmapi gdi32)
 
   set(VORFLUX_TOOLKIT_FONTS_RC "${CMAKE_SOURCE_DIR}/src/toolkit/win/fonts.rc")
   file(GLOB _gallery_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp")

@@ -293,6 +293,20 @@ void frames_script(Shared& sh, RepaintHandle repaint) {
   ShowWindow(hwnd, SW_SHOWNA);
   sleep_s(0.3);
 
+  // Minimised: the same.
+  ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+  sleep_s(0.3);
+  f0 = count();
+  p0 = sh.presented.load();
+  for (int i = 0; i < 3; ++i) {
+    repaint.request_repaint();
+    sleep_s(0.25);
+  }
+  out(fmt::format("minimised_frames={}", count() - f0));
+  out(fmt::format("minimised_presented={}", sh.presented.load() - p0));
+  ShowWindow(hwnd, SW_RESTORE);
+  sleep_s(0.3);
+
   // Following the Windows theme: the setting-change message brings a frame
   // drawn with the new theme.
   const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";

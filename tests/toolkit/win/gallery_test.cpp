@@ -91,9 +91,10 @@ std::pair<int, std::string> run_gallery_in_env(const std::string& env, const std
 
 // Every frame comes from a request: none while idle, one per request from
 // another thread, about one a second with a one-second delayed request, and
-// frames (without presenting) while hidden. A close the application cancels
-// leaves the window hidden and the program running; the next ends the loop
-// and the exit step runs once.
+// frames (without presenting) while hidden or minimised; a change of the
+// Windows theme draws anew. A close the application cancels leaves the
+// window hidden and the program running; the next ends the loop and the
+// exit step runs once.
 TEST(ToolkitGallery, FramesOnDemandAndClosing) {
   auto r = spawn_to_file(L"vorflux_gallery.exe", {L"--script=frames"}, 90000, L"gallery-frames.txt");
   auto v = values(r.out);
@@ -104,6 +105,8 @@ TEST(ToolkitGallery, FramesOnDemandAndClosing) {
   EXPECT_LE(num(v, "delayed_frames"), 4) << r.out;
   EXPECT_EQ(num(v, "hidden_frames"), 3) << r.out;
   EXPECT_EQ(num(v, "hidden_presented"), 0) << r.out;
+  EXPECT_EQ(num(v, "minimised_frames"), 3) << r.out;
+  EXPECT_EQ(num(v, "minimised_presented"), 0) << r.out;
   // Following the system theme: the setting-change message draws anew.
   EXPECT_GE(num(v, "theme_frames_1"), 1) << r.out;
   EXPECT_EQ(num(v, "theme_drawn_1"), 1) << r.out;
