@@ -8,7 +8,9 @@
 #include "main/version.hpp"
 #include "main/win/console.hpp"
 #include "main/win/crash_win.hpp"
+#include "main/win/restore_all_win.hpp"
 #include "platform/log.hpp"
+#include "selftest/win/selftest_win.hpp"
 
 namespace vorflux {
 namespace {
@@ -37,7 +39,9 @@ int program_main() {
       write_stdout(std::string(kVersionLine) + "\n");
       return 0;
     case Mode::selftest:
+      return run_selftest();
     case Mode::restore_all:
+      return restore_all_command();
     case Mode::usage:
       break;
   }

@@ -1,0 +1,184 @@
+#include "selftest/win/selftest_win.hpp"
+
+#include <d3d11.h>
+#include <dxgi.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "frames/win/present_trace.hpp"
+#include "main/win/console.hpp"
+#include "platform/text.hpp"
+#include "platform/win/win_ops.hpp"
+#include "platform/win/win_util.hpp"
+
+namespace vorflux {
+
+namespace {
+
+constexpr wchar_t kPresentClass[] = L"Vorflux.PresentTest";
+
+class WinStandIn final : public StandIn {
+ public:
+  explicit WinStandIn(PROCESS_INFORMATION pi) : pi_(pi) {}
+  ~WinStandIn() override { close(); }
+  WinStandIn(const WinStandIn&) = delete;
+  WinStandIn& operator=(const WinStandIn&) = delete;
+
+  std::uint32_t pid() const override { return pi_.dwProcessId; }
+  void terminate() override {
+    if (pi_.hProcess) TerminateProcess(pi_.hProcess, 1);
+    close();
+  }
+
+ private:
+  void close() {
+    if (pi_.hThread) CloseHandle(pi_.hThread);
+    if (pi_.hProcess) CloseHandle(pi_.hProcess);
+    pi_.hThread = pi_.hProcess = nullptr;
+  }
+  PROCESS_INFORMATION pi_;
+};
+
+// The system's text for an HRESULT, or its number when there is none.
+std::string hresult_message(HRESULT hr) {
+  wchar_t* buffer = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer),
+                           0, nullptr);
+  std::string text;
+  if (n != 0 && buffer) text = std::string(trim(win::narrow(std::wstring_view(buffer, n))));
+  if (buffer) LocalFree(buffer);
+  if (text.empty()) text = fmt::format("error 0x{:08x}", static_cast<std::uint32_t>(hr));
+  return text;
+}
+
+using CreateDeviceAndSwapChain = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
+                                                  const D3D_FEATURE_LEVEL*, UINT, UINT,
+                                                  const DXGI_SWAP_CHAIN_DESC*, IDXGISwapChain**,
+                                                  ID3D11Device**, D3D_FEATURE_LEVEL*,
+                                                  ID3D11DeviceContext**);
+
+class WinSelftestHost final : public SelftestHost {
+ public:
+  std::optional<std::string> env(const char* name) override { return environment_utf8(name); }
+  void write_stdout(std::string_view text) override { vorflux::write_stdout(text); }
+  std::shared_ptr<SystemOps> make_ops() override { return make_win_ops(); }
+  Result<std::filesystem::path> temp_folder() override {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+    if (ec) return fail(ec.message());
+    return p;
+  }
+  std::uint32_t own_pid() override { return GetCurrentProcessId(); }
+  Result<std::unique_ptr<StandIn>> start_stand_in() override { return start_win_stand_in(); }
+  std::vector<LibraryGame> scan_installed_games() override { return vorflux::scan_installed_games(); }
+  FrameCaptureBackend& frames() override { return *frames_; }
+  Status present_test_frames() override { return present_win_test_frames(); }
+
+ private:
+  std::shared_ptr<FrameCaptureBackend> frames_ = trace_frame_capture();
+};
+
+}  // namespace
+
+LRESULT CALLBACK present_test_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+Result<std::unique_ptr<StandIn>> start_win_stand_in() {
+  // cmd.exe from the system folder, never one found in the current folder.
+  wchar_t system[MAX_PATH];
+  UINT len = GetSystemDirectoryW(system, MAX_PATH);
+  DWORD error = 0;
+  if (len == 0 || len >= MAX_PATH) {
+    error = GetLastError();
+  } else {
+    std::wstring exe = std::wstring(system, len) + L"\\cmd.exe";
+    std::wstring line = L"cmd /c \"ping -n 30 127.0.0.1 >NUL\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // Without a console of ours the child would open a console window.
+    const DWORD flags = GetConsoleWindow() ? 0 : CREATE_NO_WINDOW;
+    if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                       &si, &pi)) {
+      return std::unique_ptr<StandIn>(std::make_unique<WinStandIn>(pi));
+    }
+    error = GetLastError();
+  }
+  return fail(fmt::format("{} (os error {})", win::system_message(error), error));
+}
+
+Status present_win_test_frames() {
+  HMODULE module = GetModuleHandleW(nullptr);
+  if (!module) return fail(win::last_error_message());
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = present_test_window_proc;
+  wc.hInstance = module;
+  wc.lpszClassName = kPresentClass;
+  RegisterClassW(&wc);  // later modes find it registered already
+
+  HWND window = CreateWindowExW(0, kPresentClass, L"present test", WS_OVERLAPPEDWINDOW, 0, 0, 320,
+                                240, nullptr, nullptr, module, nullptr);
+  if (!window) return fail(win::last_error_message());
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+
+  // d3d11.dll only for this check, so other modes never load it.
+  static const win::SystemProc create_proc(L"d3d11.dll", "D3D11CreateDeviceAndSwapChain");
+  auto create = create_proc.as<CreateDeviceAndSwapChain>();
+  if (!create) {
+    DestroyWindow(window);
+    DWORD code = create_proc.load_error ? create_proc.load_error : ERROR_PROC_NOT_FOUND;
+    return fail("could not create a Direct3D 11 device: " + win::system_message(code));
+  }
+
+  DXGI_SWAP_CHAIN_DESC desc{};
+  desc.BufferDesc.Width = 320;
+  desc.BufferDesc.Height = 240;
+  desc.BufferDesc.RefreshRate = {0, 0};
+  desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.BufferDesc.ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
+  desc.BufferDesc.Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
+  desc.SampleDesc = {1, 0};
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 1;
+  desc.OutputWindow = window;
+  desc.Windowed = TRUE;
+  desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+  desc.Flags = 0;
+
+  IDXGISwapChain* chain = nullptr;
+  const HRESULT hr = create(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                            &desc, &chain, nullptr, nullptr, nullptr);
+  if (FAILED(hr) || !chain) {
+    if (chain) chain->Release();
+    DestroyWindow(window);
+    if (FAILED(hr)) return fail("could not create a Direct3D 11 device: " + hresult_message(hr));
+    return fail("no swap chain");
+  }
+
+  Sleep(1500);
+  for (int i = 0; i < 300; ++i) {
+    chain->Present(0, 0);
+    Sleep(4);
+  }
+  chain->Release();
+  DestroyWindow(window);
+  Sleep(2500);
+  return {};
+}
+
+std::unique_ptr<SelftestHost> make_win_selftest_host() { return std::make_unique<WinSelftestHost>(); }
+
+int run_selftest() {
+  auto host = make_win_selftest_host();
+  return run_selftest(*host);
+}
+
+}  // namespace vorflux

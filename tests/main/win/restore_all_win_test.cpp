@@ -1,0 +1,148 @@
+// vorflux.exe --restore-all and --selftest's gate under Windows (Wine in CI).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "catalog/catalog.hpp"
+#include "engine/config.hpp"
+#include "engine/engine.hpp"
+#include "platform/win/win_ops.hpp"
+#include "support/win/run.hpp"
+
+namespace vorflux::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class WindowlessModes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vorflux-windowless-test-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::map<std::wstring, std::wstring> env() const { return {{L"VORFLUX_DATA_DIR", dir_.wstring()}}; }
+  fs::path dir_;
+};
+
+TEST_F(WindowlessModes, RestoreAllOnAnEmptyDataFolder) {
+  RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, env());
+  EXPECT_EQ(r.exit_code, 0u);
+  EXPECT_EQ(r.out, "Every change was undone.\n");
+  auto config = load_config(dir_);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->preset, "none");
+}
+
+// Every registry value the persistent tweaks write, as found before the test.
+struct SavedValue {
+  std::string key, name;
+  std::optional<RegData> value;
+};
+
+TEST_F(WindowlessModes, RestoreAllPutsTheRegistryBackExactly) {
+  auto catalog = load_builtin_catalog();
+  ASSERT_TRUE(catalog) << catalog.error();
+  std::shared_ptr<SystemOps> ops = make_win_ops();
+
+  std::vector<SavedValue> original;
+  for (const Tweak& t : catalog->tweak) {
+    if (t.scope != Scope::persistent) continue;
+    for (const Action& a : t.actions) {
+      std::string key, name;
+      if (auto* r = std::get_if<action::Registry>(&a)) key = r->key, name = r->name;
+      else if (auto* f = std::get_if<action::RegistryField>(&a)) key = f->key, name = f->name;
+      else continue;
+      auto v = ops->reg_read(key, name);
+      ASSERT_TRUE(v) << v.error();
+      original.push_back({key, name, *v});
+    }
+  }
+  ASSERT_GE(original.size(), 6u);
+
+  // A starting state with every form: missing, numbers, a field list with
+  // other fields in it, raw bytes.
+  std::vector<SavedValue> start = original;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    SavedValue& s = start[i];
+    if (s.name == "DirectXUserGlobalSettings") s.value = RegSz{"VRROptimizeEnable=0;SwapEffectUpgradeEnable=0;"};
+    else if (i == 0) s.value = std::nullopt;
+    else if (i == 1) s.value = RegRaw{3, {1, 2, 3}};
+    else s.value = RegDword{static_cast<std::uint32_t>(40 + i)};
+    Status put = s.value ? ops->reg_write(s.key, s.name, *s.value) : ops->reg_delete(s.key, s.name);
+    ASSERT_TRUE(put) << put.error();
+  }
+
+  std::vector<std::string> applied;
+  {
+    Engine engine = open_engine(*catalog, ops, dir_);
+    for (const Tweak& t : catalog->tweak) {
+      if (t.scope != Scope::persistent) continue;
+      if (std::holds_alternative<tweak_states::Unavailable>(tweak_state(engine, t.id))) continue;
+      if (apply_tweak(engine, t.id)) applied.push_back(t.id);
+    }
+  }
+  for (const char* id : {"game_mode_on", "game_dvr_off", "mpo_off"}) {
+    EXPECT_NE(std::find(applied.begin(), applied.end(), id), applied.end()) << id;
+  }
+
+  int changed = 0;
+  for (const SavedValue& s : start) changed += ops->reg_read(s.key, s.name) != Result<std::optional<RegData>>{s.value};
+  EXPECT_GE(changed, 4);
+
+  RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, env());
+  EXPECT_EQ(r.exit_code, 0u) << r.out;
+  EXPECT_EQ(r.out, "Every change was undone.\n");
+  for (const SavedValue& s : start) {
+    auto now = ops->reg_read(s.key, s.name);
+    ASSERT_TRUE(now) << now.error();
+    EXPECT_EQ(*now, s.value) << s.key << "\\" << s.name;
+  }
+
+  for (const SavedValue& s : original) {
+    (void)(s.value ? ops->reg_write(s.key, s.name, *s.value) : ops->reg_delete(s.key, s.name));
+  }
+}
+
+TEST_F(WindowlessModes, RestoreAllRefusesWhileAnInstanceRuns) {
+  ASSERT_TRUE(save_config(dir_, default_config()));
+  const std::string settings = read_file(dir_ / "config.json");
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\Vorflux.SingleInstance");
+  ASSERT_NE(mutex, nullptr);
+  RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, env());
+  CloseHandle(mutex);
+  EXPECT_EQ(r.exit_code, 1u);
+  EXPECT_EQ(r.out, "Vorflux is running; use Restore all in its window or quit it first\n");
+  EXPECT_EQ(read_file(dir_ / "config.json"), settings);
+  EXPECT_FALSE(fs::exists(dir_ / "journal.json"));
+}
+
+TEST_F(WindowlessModes, SelftestWithoutTheGateRefuses) {
+  const fs::path report = fs::current_path() / "vorflux-selftest.log";
+  fs::remove(report);
+  for (const wchar_t* value : {L"", L"1 ", L"true"}) {
+    auto vars = env();
+    vars[L"CI"] = L"";
+    vars[L"VORFLUX_SELFTEST"] = value;
+    RunResult r = run_program(L"vorflux.exe", {L"--selftest"}, vars);
+    EXPECT_EQ(r.exit_code, 2u);
+    EXPECT_EQ(r.out,
+              "--selftest changes real system settings and is meant for throwaway test machines.\n"
+              "It only runs on CI, or with the environment variable VORFLUX_SELFTEST=1.\n");
+    EXPECT_FALSE(fs::exists(report));
+  }
+}
+
+}  // namespace
+}  // namespace vorflux::testing
