@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vorflux::testing {
@@ -82,15 +83,31 @@ RunResult run_program(const std::wstring& exe, const std::vector<std::wstring>& 
     CloseHandle(read_end);
     throw std::runtime_error("CreateProcessW failed");
   }
+  // Read until the child has ended, not until the pipe closes: a process the
+  // child starts (Wine's desktop, for one) may inherit the pipe and outlive it.
   RunResult result;
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(read_end, buf, sizeof buf, &got, nullptr) && got > 0) result.out.append(buf, got);
-  CloseHandle(read_end);
-  if (WaitForSingleObject(pi.hProcess, timeout_ms) != WAIT_OBJECT_0) {
-    TerminateProcess(pi.hProcess, 255);
-    WaitForSingleObject(pi.hProcess, 5000);
+  auto drain = [&] {
+    DWORD avail = 0;
+    char buf[4096];
+    while (PeekNamedPipe(read_end, nullptr, 0, nullptr, &avail, nullptr) && avail > 0) {
+      DWORD got = 0;
+      if (!ReadFile(read_end, buf, std::min<DWORD>(avail, sizeof buf), &got, nullptr) || got == 0) return;
+      result.out.append(buf, got);
+    }
+  };
+  const ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  bool ended = false;
+  while (!ended) {
+    drain();
+    ended = WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0;
+    if (!ended && GetTickCount64() > deadline) {
+      TerminateProcess(pi.hProcess, 255);
+      WaitForSingleObject(pi.hProcess, 5000);
+      ended = true;
+    }
   }
+  drain();
+  CloseHandle(read_end);
   GetExitCodeProcess(pi.hProcess, &result.exit_code);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
