@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "util/utf8.hpp"
+
 #include <cstdint>
 #include <type_traits>
 
@@ -14,38 +16,6 @@ constexpr std::string_view priority_names[] = {"Idle", "BelowNormal", "Normal", 
 constexpr std::string_view cpu_set_names[] = {"LargestCache", "PerformanceCores"};
 constexpr std::string_view genre_names[] = {"Shooter", "Moba",    "Strategy", "OpenWorld",
                                             "Racing",  "Sandbox", "Mmo",      "Casual"};
-
-// Decodes one UTF-8 sequence at s[i]; gives its length, or 0 when invalid.
-std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
-  auto byte = [&](std::size_t j) { return static_cast<unsigned char>(s[j]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  std::size_t len;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t j = 1; j < len; ++j) {
-    unsigned char b = byte(i + j);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return len;
-}
 
 // Characters that are not printable although they are no control
 // characters: invisible format characters and separators.
@@ -103,7 +73,7 @@ std::string quoted_debug_text(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp = 0;
-    std::size_t len = decode_utf8(s, i, cp);
+    std::size_t len = utf8::decode(s, i, cp);
     if (len == 0) {
       out += fmt::format("\\x{{{:x}}}", static_cast<unsigned char>(s[i]));
       ++i;

@@ -6,6 +6,7 @@
 
 #include "catalog/catalog.hpp"
 #include "engine/undo_store.hpp"
+#include "games/unicode.hpp"
 #include "pergame/per_game.hpp"
 #include "platform/cpu_topology.hpp"
 #include "util/exe_key.hpp"
@@ -42,32 +43,6 @@ Status RecordPerGameEntry::record(const Prior& prior) {
 
 namespace {
 
-// The length of the White_Space character that begins `s`, or 0.
-std::size_t leading_space(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (s.size() >= 2 && c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (s.size() < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && b(1) == 0x80) {  // U+2000-200A, U+2028, U+2029, U+202F
-    const unsigned char d = b(2);
-    return (d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF ? 3 : 0;
-  }
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-// The length of the White_Space character that ends `s`, or 0.
-std::size_t trailing_space(std::string_view s) {
-  for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
-    if (leading_space(s.substr(s.size() - n)) == n) return n;
-  }
-  return 0;
-}
-
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
 }
@@ -90,11 +65,7 @@ std::string_view piece_key(std::string_view piece) {
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
-  while (std::size_t n = leading_space(text)) text.remove_prefix(n);
-  while (std::size_t n = trailing_space(text)) text.remove_suffix(n);
-  return text;
-}
+std::string_view trim_white_space(std::string_view text) { return unicode::trim(text); }
 
 std::optional<std::string> get_field(std::string_view text, std::string_view name) {
   std::optional<std::string> found;

@@ -1,5 +1,7 @@
 #pragma once
 // ASCII-only comparisons used by game matching (other bytes compare exactly).
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vorflux {
@@ -14,6 +16,20 @@ inline bool ascii_iequal(std::string_view a, std::string_view b) {
     if (ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
   }
   return true;
+}
+
+// A Steam application id: the whole text is an optional '+' and one or more
+// ASCII digits, at most 4294967295.
+inline std::optional<std::uint32_t> parse_app_id(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xffffffffull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace vorflux

@@ -2,6 +2,7 @@
 
 #include "games/ascii.hpp"
 #include "games/unicode.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux::embedded {
 std::string_view known_games_toml();
@@ -54,18 +55,6 @@ std::optional<Genre> genre_word(std::string_view word) {
   return std::nullopt;
 }
 
-// Digits only, one optional leading '+', at most 4294967295.
-std::optional<std::uint32_t> parse_id(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xffffffffull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
 
 }  // namespace
 
@@ -117,7 +106,7 @@ GenreDb load_genre_db_from(std::string_view table) {
     if (tab2 == std::string_view::npos) continue;
     auto genre = genre_word(line.substr(tab1 + 1, tab2 - tab1 - 1));
     if (!genre) continue;
-    if (auto id = parse_id(line.substr(0, tab1))) db.by_app_id[*id] = *genre;
+    if (auto id = parse_app_id(line.substr(0, tab1))) db.by_app_id[*id] = *genre;
     std::string key = normalize_game_name(line.substr(tab2 + 1));
     if (key.size() >= 3) db.by_name.try_emplace(std::move(key), *genre);
   }
@@ -137,7 +126,7 @@ std::string normalize_game_name(std::string_view name) {
       else if (b >= 'A' && b <= 'Z') out += static_cast<char>(b + 32);
       continue;
     }
-    char32_t c = unicode::next(name, pos);
+    char32_t c = utf8::next(name, pos);
     if (unicode::is_alnum(c)) unicode::append_lower(out, c);
   }
   return out;
@@ -153,7 +142,7 @@ std::string display_name_from_exe(std::string_view stem) {
   std::string_view kept = stem.substr(0, stem.find_first_of("_-"));
   if (kept.empty()) return "Unknown game";
   std::size_t pos = 0;
-  char32_t first = unicode::next(kept, pos);
+  char32_t first = utf8::next(kept, pos);
   std::string out;
   out.reserve(kept.size() + 2);
   unicode::append_upper(out, first);

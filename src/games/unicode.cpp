@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "games/unicode_tables.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux::unicode {
 namespace {
@@ -19,98 +20,19 @@ void append_mapped(std::string& out, std::span<const tables::CaseEntry> map, cha
   auto it = std::lower_bound(map.begin(), map.end(), c,
                              [](const tables::CaseEntry& e, char32_t v) { return e.cp < v; });
   if (it == map.end() || it->cp != c) {
-    append_utf8(out, c);
+    utf8::append(out, c);
     return;
   }
   if ((it->to & 0x80000000u) == 0) {
-    append_utf8(out, it->to);
+    utf8::append(out, it->to);
     return;
   }
   std::size_t len = (it->to >> 24) & 0x7f;
   std::size_t start = it->to & 0xffffff;
-  for (std::size_t i = 0; i < len; ++i) append_utf8(out, tables::pool[start + i]);
+  for (std::size_t i = 0; i < len; ++i) utf8::append(out, tables::pool[start + i]);
 }
 
 }  // namespace
-
-char32_t next(std::string_view text, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char b0 = byte(pos);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  std::size_t len;
-  char32_t c;
-  unsigned char lo = 0x80, hi = 0xbf;  // allowed range of the second byte
-  if (b0 >= 0xc2 && b0 <= 0xdf) {
-    len = 2;
-    c = b0 & 0x1f;
-  } else if (b0 >= 0xe0 && b0 <= 0xef) {
-    len = 3;
-    c = b0 & 0x0f;
-    if (b0 == 0xe0) lo = 0xa0;
-    if (b0 == 0xed) hi = 0x9f;  // no surrogates
-  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-    len = 4;
-    c = b0 & 0x07;
-    if (b0 == 0xf0) lo = 0x90;
-    if (b0 == 0xf4) hi = 0x8f;
-  } else {
-    ++pos;
-    return 0xfffd;
-  }
-  std::size_t i = pos + 1;
-  for (std::size_t k = 1; k < len; ++k, ++i) {
-    if (i >= text.size()) {
-      pos = i;
-      return 0xfffd;
-    }
-    unsigned char b = byte(i);
-    unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xbf;
-    if (b < min || b > max) {
-      pos = i;
-      return 0xfffd;
-    }
-    c = (c << 6) | (b & 0x3f);
-  }
-  pos = i;
-  return c;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    std::size_t start = pos;
-    char32_t c = next(text, pos);
-    // U+FFFD itself is three bytes; anything shorter was a replacement.
-    if (c == 0xfffd && text.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) c = 0xfffd;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
-}
 
 bool is_alnum(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
@@ -160,7 +82,7 @@ std::string to_lower(std::string_view text) {
     return out;
   }
   std::vector<char32_t> chars;
-  while (pos < text.size()) chars.push_back(next(text, pos));
+  while (pos < text.size()) chars.push_back(utf8::next(text, pos));
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == 0x03a3) {
@@ -173,7 +95,7 @@ std::string to_lower(std::string_view text) {
       while (k < chars.size() && is_case_ignorable(chars[k])) ++k;
       bool after = k < chars.size() && is_cased(chars[k]);
       if (before && !after) {
-        append_utf8(out, 0x03c2);
+        utf8::append(out, 0x03c2);
         continue;
       }
     }
@@ -186,7 +108,7 @@ std::string_view trim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t p = begin;
-    if (!is_white_space(next(text, p))) break;
+    if (!is_white_space(utf8::next(text, p))) break;
     begin = p;
   }
   std::size_t end = text.size();
@@ -198,7 +120,7 @@ std::string_view trim(std::string_view text) {
       --start;
     }
     std::size_t p = start;
-    char32_t c = next(text, p);
+    char32_t c = utf8::next(text, p);
     if (p != end || !is_white_space(c)) break;
     end = start;
   }

@@ -8,17 +8,6 @@
 
 namespace vorflux::unicode {
 
-// Decodes the scalar value at `pos` and moves `pos` past it. A malformed or
-// truncated sequence gives U+FFFD and moves past its longest valid prefix
-// (at least one byte).
-char32_t next(std::string_view text, std::size_t& pos);
-
-// True when the whole text is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
-// Appends the UTF-8 form of `c` (surrogates and values past U+10FFFF as U+FFFD).
-void append_utf8(std::string& out, char32_t c);
-
 // Letter or digit: the Alphabetic property, or general category Nd, Nl or No.
 bool is_alnum(char32_t c);
 bool is_cased(char32_t c);

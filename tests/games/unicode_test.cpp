@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "games/unicode.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux {
 namespace {
@@ -22,12 +23,12 @@ TEST(Unicode, DecodesAndReplacesMalformedSequences) {
   };
   for (const Case& c : cases) {
     std::u32string got;
-    for (std::size_t pos = 0; pos < c.text.size();) got += unicode::next(c.text, pos);
+    for (std::size_t pos = 0; pos < c.text.size();) got += utf8::next(c.text, pos);
     EXPECT_EQ(got, c.chars) << c.text;
     bool valid = c.chars.find(U'\ufffd') == std::u32string::npos;
-    EXPECT_EQ(unicode::is_valid_utf8(c.text), valid) << c.text;
+    EXPECT_EQ(utf8::is_valid(c.text), valid) << c.text;
   }
-  EXPECT_TRUE(unicode::is_valid_utf8("\xEF\xBF\xBD"));  // U+FFFD itself
+  EXPECT_TRUE(utf8::is_valid("\xEF\xBF\xBD"));  // U+FFFD itself
 }
 
 TEST(Unicode, CaseAndProperties) {

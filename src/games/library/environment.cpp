@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "games/library/library.hpp"
-#include "games/unicode.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux {
 
 std::optional<std::string> environment_utf8(const char* name) {
   const char* value = std::getenv(name);
-  if (!value || !unicode::is_valid_utf8(value)) return std::nullopt;
+  if (!value || !utf8::is_valid(value)) return std::nullopt;
   return std::string(value);
 }
 

@@ -8,6 +8,7 @@
 #include "games/ascii.hpp"
 #include "games/unicode.hpp"
 #include "platform/system_ops.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux {
 namespace {
@@ -28,23 +29,11 @@ std::optional<std::string> read_sz(LibraryRegistry& registry, std::string_view k
   return std::nullopt;
 }
 
-// Whole text: optional '+', one or more ASCII digits, at most 4294967295.
-std::optional<std::uint32_t> parse_id(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xffffffffull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
 
 // A library file as UTF-8 text: nothing when unreadable, too large or not UTF-8.
 std::optional<std::string> read_text(const LibraryFiles& files, const std::string& path) {
   auto bytes = files.read_file(path, kLibraryFileMaxBytes);
-  if (!bytes || !unicode::is_valid_utf8(*bytes)) return std::nullopt;
+  if (!bytes || !utf8::is_valid(*bytes)) return std::nullopt;
   return bytes;
 }
 
@@ -67,7 +56,7 @@ std::optional<LibraryGame> read_app_manifest(const LibraryFiles& files, const st
   const std::string* name = child_text(app->children, "name");
   const std::string* installdir = child_text(app->children, "installdir");
   if (!appid || !name || !installdir || appid->empty()) return std::nullopt;
-  auto id = parse_id(*appid);
+  auto id = parse_app_id(*appid);
   if (!id) return std::nullopt;
   // Tools and runtimes that Steam installs as apps.
   if (name->starts_with("Steamworks") || name->starts_with("Proton") ||
@@ -146,7 +135,7 @@ void add_uninstall_games(const std::vector<UninstallEntry>& entries, std::vector
                e.uninstall_string.find("--uid=") != std::string::npos) {
       game.store = LibraryStore::battle_net;
     } else if (std::string_view key = e.key_name; key.starts_with("Steam App ")) {
-      auto id = parse_id(key.substr(10));
+      auto id = parse_app_id(key.substr(10));
       if (!id) continue;
       game.store = LibraryStore::steam;
       game.steam_app_id = *id;

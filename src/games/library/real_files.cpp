@@ -3,8 +3,8 @@
 #include <type_traits>
 
 #include "games/library/library.hpp"
-#include "games/unicode.hpp"
 #include "platform/text.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux {
 namespace {
@@ -29,7 +29,7 @@ std::string native_text(const Native& native) {
     std::string out;
     std::size_t pos = 0;
     std::string_view bytes(native);
-    while (pos < bytes.size()) unicode::append_utf8(out, unicode::next(bytes, pos));
+    while (pos < bytes.size()) utf8::append(out, utf8::next(bytes, pos));
     return out;
   }
 }
