@@ -1,5 +1,6 @@
-// The session section: the session tweaks of a play session applied to a
-// stand-in process and undone again, then the CPU-set check on it.
+// The session section (the session tweaks of a play session applied to a
+// stand-in process and undone again, then the CPU-set check on it) and the
+// detection section.
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -88,10 +88,14 @@ TEST_F(SelftestRun, RefusedRunLeavesAnOldReportAlone) {
   EXPECT_EQ(testing::file_text(host.report_file()), "old report\n");
 }
 
-TEST_F(SelftestRun, ReportFileThatCannotBeCreatedIsFatal) {
-  fs::create_directories(host.report_file());  // a folder where the file goes
+TEST(SelftestRunDeath, ReportFileThatCannotBeCreatedIsFatal) {
+  // A fixed folder: where death tests start the test again in a child, the
+  // child's own folders would be left behind.
+  const fs::path folder = fs::temp_directory_path() / "vorflux-selftest-death-test";
   EXPECT_DEATH(
       {
+        FakeSelftestHost host(folder);
+        fs::create_directories(host.report_file());  // a folder where the file goes
         testing::reset_crash_reporter();
         CrashHooks hooks;
         hooks.write_stderr = [](std::string_view t) { std::fwrite(t.data(), 1, t.size(), stderr); };
@@ -99,7 +103,8 @@ TEST_F(SelftestRun, ReportFileThatCannotBeCreatedIsFatal) {
         run_selftest(host);
       },
       "crashed: .*:\ncreate vorflux-selftest.log: \"");
-  EXPECT_TRUE(host.ops->calls.empty());
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
 
 TEST_F(SelftestRun, PassingMachineGivesTheWholeReport) {

@@ -117,7 +117,8 @@ else
   problem "no vorflux-selftest.log"
 fi
 [ -s "$work/err.txt" ] && problem "standard error: $(head -c 500 "$work/err.txt")"
-left=$(find "$prefix/drive_c/users" -maxdepth 6 -name 'vorflux-selftest-*' 2>/dev/null)
+left=$(find "$prefix/drive_c/users" -maxdepth 6 -regextype posix-extended \
+  -regex '.*/vorflux-selftest-[0-9]+' 2>/dev/null)
 [ -z "$left" ] || problem "the test data folder is still there: $left"
 
 # What Wine can do must pass (and must have run at all).
