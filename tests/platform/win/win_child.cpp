@@ -3,28 +3,15 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "platform/start_task.hpp"
 #include "platform/win/win_util.hpp"
 #include "support/win/run.hpp"
 
 namespace vorflux::testing {
 namespace {
 
-std::wstring quote(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  return out + L"\"";
-}
+// The Windows quoting rules of the task tool's command line serve here too.
+std::wstring quote(const std::wstring& arg) { return win::widen(quote_argument(win::narrow(arg))); }
 
 std::wstring own_path() {
   wchar_t buf[MAX_PATH * 4];

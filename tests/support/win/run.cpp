@@ -5,27 +5,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/start_task.hpp"
+#include "platform/win/win_util.hpp"
+
 namespace vorflux::testing {
 namespace {
 
-std::wstring quote(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t slashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    if (c == L'"') out.append(slashes * 2 + 1, L'\\');
-    else out.append(slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  out += L'"';
-  return out;
-}
+// The Windows quoting rules of the task tool's command line serve here too.
+std::wstring quote(const std::wstring& arg) { return win::widen(quote_argument(win::narrow(arg))); }
 
 std::wstring environment_block(const std::map<std::wstring, std::wstring>& changes) {
   std::map<std::wstring, std::wstring> vars;
