@@ -3,11 +3,13 @@
 // the module scan of uses_3d_api) are made of, made directly and timed the
 // way the self-test times them: whole microseconds of 500 in a row, divided
 // by 500. Run it while the same window holds the foreground as during the
-// self-test.
+// self-test. Its own working set at the end is what a bare process that
+// made the same calls occupies.
 //
 //   vorflux_selftest_floor.exe [rounds]
 #include <windows.h>
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -88,5 +90,11 @@ int wmain(int argc, wchar_t** argv) {
                 tick.back());
   }
   std::printf("floor first look: %lld us\nfloor steady tick: %lld us\n", median(first), median(tick));
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+    std::printf("floor working set: %llu MB\n",
+                static_cast<unsigned long long>(counters.WorkingSetSize >> 20));
+  }
   return 0;
 }
