@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "main/crash.hpp"
 #include "toolkit/ui.hpp"
 #include "toolkit/win/renderer.hpp"
 #include "toolkit/win/runtime.hpp"
@@ -192,6 +193,7 @@ struct Window {
   }
 
   void run_frame() {
+    if (crash_in_progress()) return;  // the crash reporter owns the process now
     ImGui::SetCurrentContext(ctx->imgui());
     ctx->fonts().set_pixels_per_point(ppp());
     (void)ctx->prepare_fonts();  // on failure the old glyphs stay
@@ -306,7 +308,9 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     static_cast<Window*>(cs->lpCreateParams)->hwnd = hwnd;
   }
   auto* w = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+  // While a crash is reported, the error box pumps this window's messages:
+  // no application code may run into a half-drawn frame then.
+  if (!w || crash_in_progress()) return DefWindowProcW(hwnd, msg, wp, lp);
   return w->handle(msg, wp, lp);
 }
 
