@@ -5,15 +5,13 @@
 //   vorflux_platform_bench.exe [rounds]
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bare_calls.hpp"
 #include "platform/win/win_ops.hpp"
 
 namespace {
@@ -42,44 +40,9 @@ double median_us(int calls, const std::function<void()>& fn) {
   return samples[static_cast<size_t>(calls / 2)];
 }
 
-// Results go here so the calls cannot be optimised away.
-std::atomic<long long> g_sink{0};
-
-// The bare floor of foreground_app: foreground window, its process id, open
-// + image name + close, window rectangle, monitor of the window + its info.
-void bare_foreground() {
-  HWND w = GetForegroundWindow();
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  wchar_t path[1024];
-  DWORD len = 1024;
-  if (p) {
-    QueryFullProcessImageNameW(p, 0, path, &len);
-    CloseHandle(p);
-  }
-  RECT r;
-  GetWindowRect(w, &r);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &mi);
-  g_sink += len + r.right + mi.rcMonitor.right;
-}
-
-// The bare floor of uses_3d_api: a module snapshot of the process, walked.
-void bare_modules(DWORD pid) {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
-  if (snap == INVALID_HANDLE_VALUE) return;
-  MODULEENTRY32W e{};
-  e.dwSize = sizeof e;
-  long long n = 0;
-  if (Module32FirstW(snap, &e)) {
-    do ++n;
-    while (Module32NextW(snap, &e));
-  }
-  CloseHandle(snap);
-  g_sink += n;
-}
+using vorflux::bench::bare_foreground;
+using vorflux::bench::bare_modules;
+using vorflux::bench::g_sink;
 
 int child_window(const wchar_t* ready_name) {
   WNDCLASSW wc{};
@@ -146,10 +109,10 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<double> fg, fg_floor, m3d, m3d_floor;
   for (int r = 0; r < rounds; ++r) {
-    fg_floor.push_back(median_us(400, bare_foreground));
-    fg.push_back(median_us(400, [&] { g_sink += ops.foreground_app().has_value(); }));
+    fg_floor.push_back(median_us(400, [] { bare_foreground(); }));
+    fg.push_back(median_us(400, [&] { g_sink = g_sink + ops.foreground_app().has_value(); }));
     m3d_floor.push_back(median_us(40, [&] { bare_modules(pi.dwProcessId); }));
-    m3d.push_back(median_us(40, [&] { g_sink += ops.uses_3d_api(pi.dwProcessId).value_or(false); }));
+    m3d.push_back(median_us(40, [&] { g_sink = g_sink + ops.uses_3d_api(pi.dwProcessId).value_or(false); }));
   }
   auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
   double a = best(fg), af = best(fg_floor), b = best(m3d), bf = best(m3d_floor);

@@ -10,53 +10,18 @@
 #include <windows.h>
 
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bare_calls.hpp"
+
 namespace {
 
-volatile long long g_sink = 0;
-
-// What foreground_app asks Windows; the process id of the window.
-DWORD bare_foreground() {
-  HWND w = GetForegroundWindow();
-  if (!w || w == GetShellWindow() || w == GetDesktopWindow()) return 0;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == 0 || pid == GetCurrentProcessId()) return 0;
-  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (!p) return 0;
-  wchar_t path[1024];
-  DWORD len = 1024;
-  QueryFullProcessImageNameW(p, 0, path, &len);
-  CloseHandle(p);
-  RECT r;
-  GetWindowRect(w, &r);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfoW(MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &mi);
-  g_sink = g_sink + len + r.right + mi.rcMonitor.right;
-  return pid;
-}
-
-// What uses_3d_api asks Windows: the module snapshot, walked.
-void bare_modules(DWORD pid) {
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid);
-  if (snap == INVALID_HANDLE_VALUE) return;
-  MODULEENTRY32W e{};
-  e.dwSize = sizeof e;
-  long long n = 0;
-  if (Module32FirstW(snap, &e)) {
-    do ++n;
-    while (Module32NextW(snap, &e));
-  }
-  CloseHandle(snap);
-  g_sink = g_sink + n;
-}
+using vorflux::bench::bare_foreground;
+using vorflux::bench::bare_modules;
 
 template <class Fn>
 long long mean_us(Fn fn) {

@@ -4,7 +4,7 @@
 #include "engine/printers.hpp"
 
 #include "engine/engine.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/test_catalog.hpp"
 #include "engine/undo_store.hpp"
 #include "support/fake_ops.hpp"

@@ -10,7 +10,7 @@
 #include "engine/config.hpp"
 #include "engine/store.hpp"
 #include "engine/test_catalog.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "pergame/per_game.hpp"
 

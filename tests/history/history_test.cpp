@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/store.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "frames/synthetic_capture.hpp"
 #include "watcher/history.hpp"
 

@@ -4,7 +4,7 @@
 #include "catalog/catalog.hpp"
 #include "engine/config.hpp"
 #include "engine/engine.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "main/restore_all.hpp"
 #include "pergame/per_game.hpp"

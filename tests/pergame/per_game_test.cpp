@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/printers.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/test_catalog.hpp"
 #include "engine/undo_store.hpp"
 #include "pergame/per_game.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/test_catalog.hpp"
 #include "selftest/observed.hpp"
 #include "selftest/printed.hpp"

@@ -7,7 +7,7 @@
 #include "catalog/catalog.hpp"
 #include "engine/file_io.hpp"
 #include "main/crash.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "selftest/fake_host.hpp"
 #include "selftest/selftest.hpp"
 

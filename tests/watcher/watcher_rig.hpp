@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/config.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "frames/synthetic_capture.hpp"
 #include "pergame/per_game.hpp"
 #include "support/fake_ops.hpp"

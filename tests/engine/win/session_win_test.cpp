@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/session.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "support/fake_ops.hpp"
 

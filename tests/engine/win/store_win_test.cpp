@@ -13,7 +13,7 @@
 #include "engine/file_io.hpp"
 #include "engine/process_start.hpp"
 #include "engine/store.hpp"
-#include "engine/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "engine/win/data_folder_acl.hpp"
 #include "platform/win/win_util.hpp"

@@ -10,6 +10,7 @@
 #include "main/crash.hpp"
 #include "main/win/crash_win.hpp"
 #include "support/child.hpp"
+#include "support/temp_dir.hpp"
 #include "support/win/run.hpp"
 
 namespace vorflux::testing {
@@ -17,22 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class ProgramExe : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vorflux-program-test-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::map<std::wstring, std::wstring> env() const { return {{L"VORFLUX_DATA_DIR", dir_.wstring()}}; }
-  fs::path dir_;
+  std::map<std::wstring, std::wstring> env() const { return {{L"VORFLUX_DATA_DIR", dir_.path().wstring()}}; }
+  TempDir dir_{"program"};
 };
 
 TEST_F(ProgramExe, UnknownArgumentPrintsUsageAndEndsWithTwo) {
@@ -45,7 +34,7 @@ TEST_F(ProgramExe, UnknownArgumentPrintsUsageAndEndsWithTwo) {
 TEST_F(ProgramExe, EveryModeLogsTheStartLineWithItsArguments) {
   RunResult r = run_program(L"vorflux.exe", {L"--version", L"a \"b\""}, env());
   EXPECT_EQ(r.exit_code, 0u);
-  std::string log = read_file(dir_ / "vorflux.log");
+  std::string log = file_text(dir_ / "vorflux.log");
   EXPECT_NE(log.find("] Vorflux 0.1.147 started [\"--version\", \"a \\\"b\\\"\"]\n"), std::string::npos) << log;
 }
 
@@ -78,12 +67,12 @@ TEST_F(ProgramExe, CrashesOnAnyThreadReachTheReporter) {
       {L"--vorflux-child=crash_fatal", "program_test.cpp:"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(dir_);
+    fs::remove_all(dir_.path());
     RunResult r = run_program(test_exe_dir() + L"vorflux_tests.exe", {c.mode}, env());
     EXPECT_NE(r.exit_code, 0u) << r.out;
     EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
     EXPECT_TRUE(r.out.starts_with("crashed: ")) << r.out;
-    std::string log = read_file(dir_ / "vorflux.log");
+    std::string log = file_text(dir_ / "vorflux.log");
     EXPECT_NE(log.find("] crashed: "), std::string::npos) << log;
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/config.hpp"
 #include "engine/engine.hpp"
 #include "platform/win/win_ops.hpp"
+#include "support/temp_dir.hpp"
 #include "support/win/run.hpp"
 
 namespace vorflux::testing {
@@ -18,29 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class WindowlessModes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vorflux-windowless-test-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::map<std::wstring, std::wstring> env() const { return {{L"VORFLUX_DATA_DIR", dir_.wstring()}}; }
-  fs::path dir_;
+  std::map<std::wstring, std::wstring> env() const { return {{L"VORFLUX_DATA_DIR", dir_.path().wstring()}}; }
+  TempDir dir_{"windowless"};
 };
 
 TEST_F(WindowlessModes, RestoreAllOnAnEmptyDataFolder) {
   RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, env());
   EXPECT_EQ(r.exit_code, 0u);
   EXPECT_EQ(r.out, "Every change was undone.\n");
-  auto config = load_config(dir_);
+  auto config = load_config(dir_.path());
   ASSERT_TRUE(config);
   EXPECT_EQ(config->preset, "none");
 }
@@ -86,7 +75,7 @@ TEST_F(WindowlessModes, RestoreAllPutsTheRegistryBackExactly) {
 
   std::vector<std::string> applied;
   {
-    Engine engine = open_engine(*catalog, ops, dir_);
+    Engine engine = open_engine(*catalog, ops, dir_.path());
     for (const Tweak& t : catalog->tweak) {
       if (t.scope != Scope::persistent) continue;
       if (std::holds_alternative<tweak_states::Unavailable>(tweak_state(engine, t.id))) continue;
@@ -116,15 +105,15 @@ TEST_F(WindowlessModes, RestoreAllPutsTheRegistryBackExactly) {
 }
 
 TEST_F(WindowlessModes, RestoreAllRefusesWhileAnInstanceRuns) {
-  ASSERT_TRUE(save_config(dir_, default_config()));
-  const std::string settings = read_file(dir_ / "config.json");
+  ASSERT_TRUE(save_config(dir_.path(), default_config()));
+  const std::string settings = file_text(dir_ / "config.json");
   HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\Vorflux.SingleInstance");
   ASSERT_NE(mutex, nullptr);
   RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, env());
   CloseHandle(mutex);
   EXPECT_EQ(r.exit_code, 1u);
   EXPECT_EQ(r.out, "Vorflux is running; use Restore all in its window or quit it first\n");
-  EXPECT_EQ(read_file(dir_ / "config.json"), settings);
+  EXPECT_EQ(file_text(dir_ / "config.json"), settings);
   EXPECT_FALSE(fs::exists(dir_ / "journal.json"));
 }
 
