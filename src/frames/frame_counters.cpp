@@ -77,12 +77,15 @@ FpsSnapshot FrameCounters::snapshot(std::uint64_t gen, std::int64_t now) {
   return out;
 }
 
-FrameTotals FrameCounters::take(std::uint64_t gen) {
+std::optional<FrameAccumulators> FrameCounters::detach(std::uint64_t gen) {
   std::optional<FrameAccumulators> taken;
-  {
-    std::lock_guard lock(mutex_);
-    if (gen == generation_) taken.swap(accumulators_);
-  }
+  std::lock_guard lock(mutex_);
+  if (gen == generation_) taken.swap(accumulators_);
+  return taken;
+}
+
+FrameTotals FrameCounters::take(std::uint64_t gen) {
+  std::optional<FrameAccumulators> taken = detach(gen);
   FrameTotals out;
   if (taken) {
     const FrameAccumulator& acc = chosen_accumulator(*taken);
@@ -94,12 +97,8 @@ FrameTotals FrameCounters::take(std::uint64_t gen) {
 }
 
 void FrameCounters::clear(std::uint64_t gen) {
-  std::optional<FrameAccumulators> taken;
-  {
-    std::lock_guard lock(mutex_);
-    if (gen == generation_) taken.swap(accumulators_);
-  }
-  // The queues are freed outside the lock.
+  // The queues are freed here, outside the lock.
+  (void)detach(gen);
 }
 
 bool FrameCounters::is_current(std::uint64_t gen) const {

@@ -79,6 +79,9 @@ class FrameCounters {
   bool is_current(std::uint64_t gen) const;
 
  private:
+  // Takes the counters out when `gen` is still the current capture.
+  std::optional<FrameAccumulators> detach(std::uint64_t gen);
+
   mutable std::mutex mutex_;
   std::optional<FrameAccumulators> accumulators_;
   std::optional<std::pair<std::uint32_t, std::int64_t>> kernel_last_;  // thread id, stamp

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "platform/guid.hpp"
 #include "platform/win/win_decls.hpp"
 #include "platform/win/win_util.hpp"
@@ -34,6 +36,19 @@ Result<GUID> parse(std::string_view text) {
   auto g = parse_guid(text);
   if (!g) return fail(g.error());
   return to_win(*g);
+}
+
+// The plan, subgroup and setting of a power setting, in that order.
+Result<std::array<GUID, 3>> parse_setting(std::string_view plan, std::string_view subgroup,
+                                          std::string_view setting) {
+  std::array<GUID, 3> ids{};
+  std::string_view texts[] = {plan, subgroup, setting};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    auto g = parse(texts[i]);
+    if (!g) return fail(g.error());
+    ids[i] = *g;
+  }
+  return ids;
 }
 
 enum PowerFn { kGetActive, kSetActive, kFriendly, kReadAc, kReadDc, kWriteAc, kWriteDc,
@@ -108,23 +123,20 @@ Status set_active_scheme(std::string_view plan) {
 
 Result<PowerValues> read_power_setting(std::string_view plan, std::string_view subgroup,
                                        std::string_view setting) {
-  auto p = parse(plan);
-  if (!p) return fail(p.error());
-  auto sub = parse(subgroup);
-  if (!sub) return fail(sub.error());
-  auto set = parse(setting);
-  if (!set) return fail(set.error());
+  auto ids = parse_setting(plan, subgroup, setting);
+  if (!ids) return fail(ids.error());
+  auto& [p, sub, set] = *ids;
   auto [read_ac, ac_missing] = plan_function<PowerReadValueIndexFn>(kReadAc);
   if (!read_ac) return fail(step_failed("read power setting", ac_missing));
   PowerValues values;
   DWORD v = 0;
-  DWORD status = read_ac(nullptr, &*p, &*sub, &*set, &v);
+  DWORD status = read_ac(nullptr, &p, &sub, &set, &v);
   if (status != 0) return fail(step_failed("read power setting", status));
   values.ac = v;
   auto [read_dc, dc_missing] = plan_function<PowerReadValueIndexFn>(kReadDc);
   if (!read_dc) return fail(step_failed("read power setting", dc_missing));
   v = 0;
-  status = read_dc(nullptr, &*p, &*sub, &*set, &v);
+  status = read_dc(nullptr, &p, &sub, &set, &v);
   if (status != 0) return fail(step_failed("read power setting", status));
   values.dc = v;
   return values;
@@ -132,19 +144,16 @@ Result<PowerValues> read_power_setting(std::string_view plan, std::string_view s
 
 Status write_power_setting(std::string_view plan, std::string_view subgroup,
                            std::string_view setting, std::uint32_t ac, std::uint32_t dc) {
-  auto p = parse(plan);
-  if (!p) return fail(p.error());
-  auto sub = parse(subgroup);
-  if (!sub) return fail(sub.error());
-  auto set = parse(setting);
-  if (!set) return fail(set.error());
+  auto ids = parse_setting(plan, subgroup, setting);
+  if (!ids) return fail(ids.error());
+  auto& [p, sub, set] = *ids;
   auto [write_ac, ac_missing] = plan_function<PowerWriteValueIndexFn>(kWriteAc);
   if (!write_ac) return fail(step_failed("write power setting", ac_missing));
-  DWORD status = write_ac(nullptr, &*p, &*sub, &*set, ac);
+  DWORD status = write_ac(nullptr, &p, &sub, &set, ac);
   if (status != 0) return fail(step_failed("write power setting", status));
   auto [write_dc, dc_missing] = plan_function<PowerWriteValueIndexFn>(kWriteDc);
   if (!write_dc) return fail(step_failed("write power setting", dc_missing));
-  status = write_dc(nullptr, &*p, &*sub, &*set, dc);
+  status = write_dc(nullptr, &p, &sub, &set, dc);
   if (status != 0) return fail(step_failed("write power setting", status));
   return {};
 }
