@@ -19,6 +19,7 @@ Reporter& reporter() {
 }
 
 std::atomic<bool> g_crashing{false};
+std::atomic<std::thread::id> g_reporting_thread{};
 
 }  // namespace
 
@@ -46,6 +47,13 @@ bool crash_in_progress() { return g_crashing.load(std::memory_order_acquire); }
 void report_panic(const Failure& failure) {
   const bool first = !g_crashing.exchange(true, std::memory_order_acq_rel);
   Reporter& r = reporter();
+  if (!first && g_reporting_thread.load() == std::this_thread::get_id()) {
+    // The report itself failed (in the log, the box, or out of stack): end
+    // now, or the process would wait forever holding its single instance.
+    if (r.hooks.terminate) r.hooks.terminate();
+    std::abort();
+  }
+  if (first) g_reporting_thread.store(std::this_thread::get_id());
   std::string text = crash_report_text(failure);
   if (r.hooks.log) r.hooks.log(text);
   if (!first) {
@@ -67,6 +75,7 @@ namespace testing {
 void reset_crash_reporter() {
   reporter() = Reporter{};
   g_crashing.store(false);
+  g_reporting_thread.store(std::thread::id{});
 }
 }  // namespace testing
 

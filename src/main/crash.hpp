@@ -37,8 +37,9 @@ struct CrashHooks {
 // from then on.
 void install_crash_reporter(bool has_window, CrashHooks hooks);
 
-// The reporter itself. The first crash reports; a crash on any thread while
-// one is being reported only logs its text and waits for the end.
+// The reporter itself. The first crash reports; a crash on another thread
+// while one is being reported only logs its text and waits for the end; a
+// crash inside the report, on the reporting thread, ends the process at once.
 [[noreturn]] void report_panic(const Failure& failure);
 
 // Set before anything else when a crash is reported; window code checks it

@@ -13,11 +13,14 @@ class CrashReporter : public ::testing::Test {
  protected:
   void TearDown() override { testing::reset_crash_reporter(); }
 
-  void install(bool has_window) {
+  void install(bool has_window, std::function<void()> box_fails = {}) {
     CrashHooks h;
     h.log = [this](std::string_view t) { events.push_back("log:" + std::string(t)); };
     h.write_stderr = [this](std::string_view t) { events.push_back("stderr:" + std::string(t)); };
-    h.show_box = [this](std::string_view t) { events.push_back("box:" + std::string(t)); };
+    h.show_box = [this, box_fails](std::string_view t) {
+      if (box_fails) box_fails();
+      events.push_back("box:" + std::string(t));
+    };
     h.terminate = [this] {
       events.push_back("end");
       throw Ended{};
@@ -65,6 +68,14 @@ TEST_F(CrashReporter, SecondCrashWhileReportingOnlyLogsAndWaits) {
   std::thread other([] { EXPECT_THROW(report_panic({"second", "again"}), Ended); });
   other.join();
   std::vector<std::string> want = {"log:crashed: second:\nagain", "wait"};
+  EXPECT_EQ(events, want);
+}
+
+TEST_F(CrashReporter, ACrashInsideTheReportEndsAtOnce) {
+  // The box itself fails, on the reporting thread: no waiting forever.
+  install(true, [] { report_panic({"inside the box", std::nullopt}); });
+  EXPECT_THROW(report_panic({"first", std::nullopt}), Ended);
+  std::vector<std::string> want = {"log:crashed: first", "stderr:crashed: first\n", "end"};
   EXPECT_EQ(events, want);
 }
 
