@@ -50,8 +50,25 @@ std::size_t key_length(std::string_view dir) {
   return n;
 }
 
+// Whether the folder's key (the first `klen` bytes) is the Windows folder
+// at a drive's root or lies below it.
+bool in_system_folder(std::string_view dir, std::size_t klen) {
+  for (std::size_t i = 0; i < klen; ++i) {
+    if (dir[i] != ':') continue;
+    bool same = true;
+    for (std::size_t j = 1; j < kSystemFolder.size() && same; ++j) {
+      std::size_t at = i + j;
+      char c = at < klen ? key_char(dir[at]) : at == klen ? '\\' : '\0';
+      same = c == kSystemFolder[j];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
 bool can_match(std::string_view dir, std::size_t klen) {
   if (klen == 0) return false;
+  if (in_system_folder(dir, klen)) return false;
   char d = ascii_lower_char(dir[0]);
   if (klen == 2 && dir[1] == ':' && d >= 'a' && d <= 'z') return false;
   constexpr std::string_view common = "steamapps\\common";
@@ -146,9 +163,11 @@ Detection classify_process(std::string_view exe_path, bool fullscreen, float cov
 
   // 5. Install folders of library games: the longest folder wins, the later
   //    one on equal length.
+  //    Nothing in the Windows folder is a game by its folder (5 and 6).
   const std::string normalized = normalize_path(exe_path);
+  const bool in_windows = normalized.find(kSystemFolder) != std::string::npos;
   const LibraryGame* best = nullptr;
-  for (const LibraryGame& g : installed_games) {
+  for (const LibraryGame& g : in_windows ? std::span<const LibraryGame>{} : installed_games) {
     if (!inside(normalized, g.install_dir)) continue;
     if (!best || g.install_dir.size() >= best->install_dir.size()) best = &g;
   }
@@ -163,7 +182,7 @@ Detection classify_process(std::string_view exe_path, bool fullscreen, float cov
 
   // 6. Well-known game folders: the folder right after the fragment names the game.
   std::string slashed;
-  for (std::string_view fragment : kFragments) {
+  for (std::string_view fragment : in_windows ? std::span<const std::string_view>{} : kFragments) {
     std::size_t at = normalized.find(fragment);
     if (at == std::string::npos) continue;
     if (slashed.empty()) slashed = slashes_to_backslashes(exe_path);
@@ -189,9 +208,7 @@ Detection classify_process(std::string_view exe_path, bool fullscreen, float cov
 
   // 10. A large window outside the system folder that draws with a 3-D API:
   //     offered to the user.
-  if (ascii_lower(slashes_to_backslashes(exe_path)).find(kSystemFolder) != std::string::npos) {
-    return not_game();
-  }
+  if (in_windows) return not_game();
   if (!(coverage >= kCoverageThreshold)) return not_game();
   if (probe && probe() == true) {
     Detection d;

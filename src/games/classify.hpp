@@ -65,8 +65,8 @@ std::span<const std::string_view> excluded_executables();
 std::span<const std::string_view> game_folder_fragments();
 
 // Install folders that would match every program on a drive (a bare drive,
-// an empty folder, Steam's bare "steamapps\common") never match an
-// executable path.
+// an empty folder, Steam's bare "steamapps\common") and folders in the
+// Windows folder never match an executable path.
 bool install_dir_can_match(std::string_view install_dir);
 
 }  // namespace vorflux

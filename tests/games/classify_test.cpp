@@ -251,8 +251,30 @@ TEST(Classify, InstallFoldersThatCannotMatch) {
       {"D:\\Steam\\steamapps\\common", false}, {"D:/Steam/SteamApps/Common/", false},
       {"steamapps\\common", false},            {"D:\\Steam\\steamapps\\common\\X", true},
       {"D:\\mysteamapps\\common", true},       {"D:\\Games", true}, {"1:", true},
+      {"C:\\Windows", false},                  {"c:/WINDOWS/", false}, {"C:\\Windows\\System32\\x", false},
+      {"D:\\Windows\\Games", false},           {"C:\\WindowsApps\\X", true},
+      {"C:\\Program Files\\WindowsApps\\X", true}, {"C:\\Games\\Windows", true},
   };
   for (auto [dir, can] : cases) EXPECT_EQ(install_dir_can_match(dir), can) << dir;
+}
+
+// Nothing in the Windows folder is a game because of its folder: neither a
+// library entry that names the Windows folder nor a game-folder fragment.
+TEST(Classify, WindowsFolderIsNoGameFolder) {
+  const std::vector<LibraryGame> installed = {
+      {"Windows", "C:\\Windows", std::nullopt, 1, LibraryStore::steam},
+      {"System", "c:/windows/system32/", std::nullopt, std::nullopt, LibraryStore::ubisoft},
+  };
+  const char* paths[] = {
+      "C:\\Windows\\System32\\notepad.exe",
+      "C:\\WINDOWS\\explorer2.exe",
+      "C:\\Windows\\Temp\\steamapps\\common\\Fake\\fake.exe",
+  };
+  for (const char* path : paths) {
+    EXPECT_EQ(classify(at(path), installed).detection, not_game()) << path;
+  }
+  // Outside it the same fragment still names the game.
+  EXPECT_EQ(classify(at("D:\\Temp\\steamapps\\common\\Fake\\fake.exe"), installed).detection.name, "Fake");
 }
 
 TEST(Classify, BuiltInKnownGames) {

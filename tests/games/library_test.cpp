@@ -116,6 +116,16 @@ TEST(LibrarySteam, ManifestRules) {
       {"malformed", "\"AppState\" { \"appid\" ", std::nullopt},
       {"an empty installdir", manifest("19", "Bare", ""), LibraryGame{"Bare", "C:\\Steam\\steamapps\\common\\",
                                                                      std::nullopt, 19, LibraryStore::steam}},
+      // An installdir must stay below steamapps\common.
+      {"installdir with a drive", manifest("20", "W", "C:\\Windows"), std::nullopt},
+      {"installdir drive-relative", manifest("21", "W", "C:Windows"), std::nullopt},
+      {"installdir rooted", manifest("22", "W", "\\Windows"), std::nullopt},
+      {"installdir rooted with a slash", manifest("23", "W", "/Windows"), std::nullopt},
+      {"installdir of a share", manifest("24", "W", "\\\\server\\share"), std::nullopt},
+      {"installdir going up", manifest("25", "W", "..\\..\\..\\Windows"), std::nullopt},
+      {"installdir going up in the middle", manifest("26", "W", "a/../../b"), std::nullopt},
+      {"installdir that is only ..", manifest("27", "W", ".."), std::nullopt},
+      {"dots inside a name are fine", manifest("28", "Dots", "a..b\\...x"), steam("Dots", "a..b\\...x", 28)},
   };
   for (const Case& c : cases) {
     FakeFiles files;
@@ -223,6 +233,24 @@ TEST(LibraryEpic, ManifestRules) {
       {"white space after the object", "{\"InstallLocation\":\"C:\\\\X\"}\r\n\t ", epic("Epic game", "C:\\X")},
       {"an array", R"([{"InstallLocation":"C:\\X"}])", std::nullopt},
       {"invalid UTF-8", "{\"DisplayName\":\"\xff\",\"InstallLocation\":\"C:\\\\X\"}", std::nullopt},
+      {"a null launch executable", R"({"InstallLocation":"C:\\X","LaunchExecutable":null})", epic("Epic game", "C:\\X")},
+      {"a key given twice, the first null", R"({"AppName":null,"AppName":"B","InstallLocation":"C:\\X"})",
+       std::nullopt},
+      {"an object where text belongs", R"({"DisplayName":{"a":1},"InstallLocation":"C:\\X"})", std::nullopt},
+      {"an array where a boolean belongs", R"({"bIsApplication":[true],"InstallLocation":"C:\\X"})", std::nullopt},
+      {"the keys inside other values are not read",
+       R"({"Other":{"InstallLocation":"C:\\Y","DisplayName":"Inner"},"List":[{"AppName":"L"}],"InstallLocation":"C:\\X"})",
+       epic("Epic game", "C:\\X")},
+      {"a key nested twice is no duplicate", R"({"Other":{"AppName":"I"},"AppName":"A","InstallLocation":"C:\\X"})",
+       epic("A", "C:\\X")},
+      {"invalid JSON inside a dropped value", R"({"Other":[1,],"InstallLocation":"C:\\X"})", std::nullopt},
+      {"a comment", "{\"InstallLocation\":\"C:\\\\X\"} // c", std::nullopt},
+      {"a number", "5", std::nullopt},
+      {"nested too deeply", "{\"Other\":" + std::string(200, '[') + std::string(200, ']') + ",\"InstallLocation\":\"C:\\\\X\"}",
+       std::nullopt},
+      {"nested deeply but within bounds",
+       "{\"Other\":" + std::string(100, '[') + std::string(100, ']') + ",\"InstallLocation\":\"C:\\\\X\"}",
+       epic("Epic game", "C:\\X")},
   };
   for (const Case& c : cases) {
     FakeFiles files;

@@ -101,6 +101,29 @@ TEST(VdfTree, NestingLimit) {
   EXPECT_FALSE(tokenize_vdf(open).has_value());
 }
 
+// The node cap counts every node at every level, blocks included; the
+// token-list reader keeps the same cap.
+TEST(VdfTree, NodeCap) {
+  auto pairs = [](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += "\"k\" \"v\" ";
+    return text;
+  };
+  auto top = tokenize_vdf(pairs(kVdfMaxNodes));
+  ASSERT_TRUE(top.has_value());
+  EXPECT_EQ(top->size(), kVdfMaxNodes);
+  EXPECT_FALSE(tokenize_vdf(pairs(kVdfMaxNodes + 1)).has_value());
+  // One block node plus its children.
+  EXPECT_TRUE(tokenize_vdf("\"b\" { " + pairs(kVdfMaxNodes - 1) + "}").has_value());
+  EXPECT_FALSE(tokenize_vdf("\"b\" { " + pairs(kVdfMaxNodes) + "}").has_value());
+  // Tokens after a top-level closing brace are never read, however many.
+  EXPECT_TRUE(tokenize_vdf("\"a\" \"b\" }" + pairs(kVdfMaxNodes + 1)).has_value());
+
+  std::vector<VdfToken> tokens = vdf_tokens(pairs(kVdfMaxNodes + 1));
+  std::size_t pos = 0;
+  EXPECT_FALSE(parse_vdf_tree(tokens, pos).has_value());
+}
+
 TEST(VdfFind, FirstMatchIgnoringAsciiCase) {
   auto tree = tokenize_vdf("\"AppState\" { \"NAME\" \"one\" \"name\" \"two\" }");
   ASSERT_TRUE(tree);

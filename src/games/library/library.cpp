@@ -4,10 +4,14 @@
 #include <numeric>
 #include <unordered_set>
 
-#include "catalog/read.hpp"
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
 #include "games/ascii.hpp"
 #include "games/unicode.hpp"
 #include "platform/system_ops.hpp"
+#include "util/json.hpp"
 #include "util/utf8.hpp"
 
 namespace vorflux {
@@ -37,6 +41,22 @@ std::optional<std::string> read_text(const LibraryFiles& files, const std::strin
   return bytes;
 }
 
+// An "installdir" must name a folder below "steamapps\common": a rooted
+// one, one with a drive, or one with a ".." part would make the game's
+// folder any folder of the machine.
+bool is_plain_install_dir(std::string_view dir) {
+  if (!dir.empty() && (dir[0] == '\\' || dir[0] == '/')) return false;
+  if (dir.find(':') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= dir.size()) {
+    std::size_t end = dir.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = dir.size();
+    if (dir.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // The text of the first child with this key; nothing when absent or a block.
 const std::string* child_text(const std::vector<VdfNode>& nodes, std::string_view key) {
   const VdfNode* node = vdf_find(nodes, key);
@@ -56,6 +76,7 @@ std::optional<LibraryGame> read_app_manifest(const LibraryFiles& files, const st
   const std::string* name = child_text(app->children, "name");
   const std::string* installdir = child_text(app->children, "installdir");
   if (!appid || !name || !installdir || appid->empty()) return std::nullopt;
+  if (!is_plain_install_dir(*installdir)) return std::nullopt;
   auto id = parse_app_id(*appid);
   if (!id) return std::nullopt;
   // Tools and runtimes that Steam installs as apps.
@@ -183,24 +204,96 @@ std::vector<std::string> SystemOpsRegistry::reg_subkeys(std::string_view key) {
   return ops_.reg_subkeys(key);
 }
 
+namespace {
+
+constexpr std::string_view kEpicKeys[] = {"DisplayName", "AppName", "InstallLocation", "LaunchExecutable",
+                                          "bIsApplication"};
+
+// Raised from the parser's callback to stop a text nested too deeply.
+struct TooDeep {};
+
+// nlohmann's words without the "[json.exception...] " prefix.
+std::string nlohmann_message(const char* what) {
+  std::string_view text = what;
+  if (auto cut = text.find("] "); cut != std::string_view::npos) text.remove_prefix(cut + 2);
+  return std::string(text);
+}
+
+// A text field: absent when missing or null.
+Status take_text(const nlohmann::json& doc, std::string_view key, std::optional<std::string>& out) {
+  auto it = doc.find(key);
+  if (it == doc.end() || it->is_null()) return {};
+  if (!it->is_string()) return fail(fmt::format("invalid type: {}, expected a string for `{}`", it->type_name(), key));
+  out = it->get<std::string>();
+  return {};
+}
+
+}  // namespace
+
 Result<EpicItem> read_epic_item(std::string_view text) {
-  return read::read_json_text(text, [](const json::Value& v) -> read::Read<EpicItem> {
-    EpicItem item;
-    using read::into;
-    using read::Need;
-    if (auto r = read::read_fields(v, "struct EpicItem",
-                                   {
-                                       {"DisplayName", Need::optional, into(item.display_name)},
-                                       {"AppName", Need::optional, into(item.app_name)},
-                                       {"InstallLocation", Need::optional, into(item.install_location)},
-                                       {"LaunchExecutable", Need::optional, into(item.launch_executable)},
-                                       {"bIsApplication", Need::optional, into(item.is_application)},
-                                   });
-        !r) {
-      return std::unexpected(std::move(r.error()));
+  // nlohmann skips a byte-order mark; these files must not have one.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark at line 1 column 1");
+  // The manifest is only read for five top-level keys: everything else is
+  // dropped while parsing, so a large file never becomes a large tree.
+  unsigned seen = 0;
+  bool duplicate = false;
+  bool structured = false;  // one of the five holds an object or an array
+  bool keep_next = false;   // the last top-level key is one of the five
+  bool top_is_object = false;
+  auto filter = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        if (depth >= json::max_depth) throw TooDeep{};
+        if (depth == 0) {
+          top_is_object = event == E::object_start;
+          return true;
+        }
+        if (depth == 1 && top_is_object && keep_next) structured = true;
+        return false;
+      case E::key:
+        if (depth != 1) return false;
+        keep_next = false;
+        for (std::size_t i = 0; i < std::size(kEpicKeys); ++i) {
+          if (parsed.get_ref<const std::string&>() != kEpicKeys[i]) continue;
+          if (seen & (1u << i)) duplicate = true;
+          seen |= 1u << i;
+          keep_next = true;
+        }
+        return keep_next;
+      case E::value:
+        return depth == 1 && top_is_object;
+      case E::object_end:
+      case E::array_end:
+        return depth == 0;
     }
-    return item;
-  });
+    return false;
+  };
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text.begin(), text.end(), filter);
+  } catch (const TooDeep&) {
+    return fail(fmt::format("nested deeper than {} levels", json::max_depth));
+  } catch (const nlohmann::json::exception& e) {
+    return fail(nlohmann_message(e.what()));
+  }
+  if (!doc.is_object()) return fail(fmt::format("invalid type: {}, expected struct EpicItem", doc.type_name()));
+  if (duplicate) return fail("duplicate field in struct EpicItem");
+  if (structured) return fail("invalid type: a list or a map, expected a field value of struct EpicItem");
+  EpicItem item;
+  for (auto [key, field] : {std::pair{kEpicKeys[0], &item.display_name}, std::pair{kEpicKeys[1], &item.app_name},
+                            std::pair{kEpicKeys[2], &item.install_location},
+                            std::pair{kEpicKeys[3], &item.launch_executable}}) {
+    if (auto r = take_text(doc, key, *field); !r) return fail(std::move(r.error()));
+  }
+  if (auto it = doc.find(kEpicKeys[4]); it != doc.end() && !it->is_null()) {
+    if (!it->is_boolean()) {
+      return fail(fmt::format("invalid type: {}, expected a boolean for `bIsApplication`", it->type_name()));
+    }
+    item.is_application = it->get<bool>();
+  }
+  return item;
 }
 
 std::vector<std::string> steam_library_folders(const LibraryFiles& files, const std::string& steam_path) {

@@ -5,30 +5,103 @@
 namespace vorflux {
 namespace {
 
-std::optional<std::vector<VdfNode>> parse_level(const std::vector<VdfToken>& tokens,
-                                                std::size_t& pos, std::size_t depth) {
+// Yields the tokens of a text one at a time, so a parse holds only the
+// nodes it keeps, never the whole token list.
+class VdfLexer {
+ public:
+  explicit VdfLexer(std::string_view text) : text_(text) {}
+
+  std::optional<VdfToken> next() {
+    const std::size_t n = text_.size();
+    while (i_ < n) {
+      char c = text_[i_];
+      if (c == '{') {
+        ++i_;
+        return VdfToken{VdfToken::Kind::open, {}};
+      }
+      if (c == '}') {
+        ++i_;
+        return VdfToken{VdfToken::Kind::close, {}};
+      }
+      if (c == '"') return quoted();
+      if (c == '/') {
+        if (i_ + 1 < n && text_[i_ + 1] == '/') {
+          std::size_t eol = text_.find('\n', i_ + 2);
+          i_ = eol == std::string_view::npos ? n : eol + 1;
+        } else {
+          ++i_;  // a lone slash is dropped
+        }
+        continue;
+      }
+      ++i_;  // white space and unquoted words are not tokens
+    }
+    return std::nullopt;
+  }
+
+ private:
+  VdfToken quoted() {
+    const std::size_t n = text_.size();
+    std::string value;
+    ++i_;
+    while (i_ < n && text_[i_] != '"') {
+      if (text_[i_] == '\\') {
+        if (i_ + 1 >= n) {
+          ++i_;  // a backslash at the very end is dropped
+          break;
+        }
+        char e = text_[i_ + 1];
+        value += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        i_ += 2;
+      } else {
+        value += text_[i_++];
+      }
+    }
+    if (i_ < n) ++i_;  // the closing quote
+    return {VdfToken::Kind::text, std::move(value)};
+  }
+
+  std::string_view text_;
+  std::size_t i_ = 0;
+};
+
+// Tokens already split, read from a shared position.
+class TokenList {
+ public:
+  TokenList(const std::vector<VdfToken>& tokens, std::size_t& pos) : tokens_(tokens), pos_(pos) {}
+  std::optional<VdfToken> next() {
+    if (pos_ >= tokens_.size()) return std::nullopt;
+    return tokens_[pos_++];
+  }
+
+ private:
+  const std::vector<VdfToken>& tokens_;
+  std::size_t& pos_;
+};
+
+// One level of nodes; `nodes_left` is the budget shared by the whole tree.
+template <class Source>
+std::optional<std::vector<VdfNode>> parse_level(Source& source, std::size_t depth, std::size_t& nodes_left) {
   std::vector<VdfNode> nodes;
-  while (pos < tokens.size()) {
-    const VdfToken& key = tokens[pos];
-    if (key.kind == VdfToken::Kind::open) return std::nullopt;
-    ++pos;
-    if (key.kind == VdfToken::Kind::close) return nodes;
-    if (pos >= tokens.size()) return std::nullopt;
-    const VdfToken& value = tokens[pos];
-    ++pos;
+  while (auto key = source.next()) {
+    if (key->kind == VdfToken::Kind::open) return std::nullopt;
+    if (key->kind == VdfToken::Kind::close) return nodes;
+    auto value = source.next();
+    if (!value) return std::nullopt;
+    if (nodes_left == 0) return std::nullopt;
+    --nodes_left;
     VdfNode node;
-    node.key = key.text;
-    if (value.kind == VdfToken::Kind::open) {
+    node.key = std::move(key->text);
+    if (value->kind == VdfToken::Kind::open) {
       if (depth >= kVdfMaxDepth) return std::nullopt;
-      auto block = parse_level(tokens, pos, depth + 1);
+      auto block = parse_level(source, depth + 1, nodes_left);
       if (!block) return std::nullopt;
       node.is_block = true;
       node.children = std::move(*block);
-    } else if (value.kind == VdfToken::Kind::close) {
+    } else if (value->kind == VdfToken::Kind::close) {
       // A closing brace where a value belongs: keep it as the text and go on.
       node.text.push_back('}');
     } else {
-      node.text = value.text;
+      node.text = std::move(value->text);
     }
     nodes.push_back(std::move(node));
   }
@@ -39,57 +112,22 @@ std::optional<std::vector<VdfNode>> parse_level(const std::vector<VdfToken>& tok
 
 std::vector<VdfToken> vdf_tokens(std::string_view text) {
   std::vector<VdfToken> tokens;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    char c = text[i];
-    if (c == '{') {
-      tokens.push_back({VdfToken::Kind::open, {}});
-      ++i;
-    } else if (c == '}') {
-      tokens.push_back({VdfToken::Kind::close, {}});
-      ++i;
-    } else if (c == '"') {
-      std::string value;
-      ++i;
-      while (i < n && text[i] != '"') {
-        if (text[i] == '\\') {
-          if (i + 1 >= n) {
-            ++i;  // a backslash at the very end is dropped
-            break;
-          }
-          char e = text[i + 1];
-          value += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-          i += 2;
-        } else {
-          value += text[i++];
-        }
-      }
-      if (i < n) ++i;  // the closing quote
-      tokens.push_back({VdfToken::Kind::text, std::move(value)});
-    } else if (c == '/') {
-      if (i + 1 < n && text[i + 1] == '/') {
-        std::size_t eol = text.find('\n', i + 2);
-        i = eol == std::string_view::npos ? n : eol + 1;
-      } else {
-        ++i;  // a lone slash is dropped
-      }
-    } else {
-      ++i;  // white space and unquoted words are not tokens
-    }
-  }
+  VdfLexer lexer(text);
+  while (auto token = lexer.next()) tokens.push_back(std::move(*token));
   return tokens;
 }
 
 std::optional<std::vector<VdfNode>> parse_vdf_tree(const std::vector<VdfToken>& tokens,
                                                    std::size_t& pos) {
-  return parse_level(tokens, pos, 0);
+  TokenList source(tokens, pos);
+  std::size_t nodes_left = kVdfMaxNodes;
+  return parse_level(source, 0, nodes_left);
 }
 
 std::optional<std::vector<VdfNode>> tokenize_vdf(std::string_view text) {
-  std::vector<VdfToken> tokens = vdf_tokens(text);
-  std::size_t pos = 0;
-  return parse_vdf_tree(tokens, pos);
+  VdfLexer source(text);
+  std::size_t nodes_left = kVdfMaxNodes;
+  return parse_level(source, 0, nodes_left);
 }
 
 const VdfNode* vdf_find(const std::vector<VdfNode>& nodes, std::string_view key) {

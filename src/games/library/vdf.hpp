@@ -1,7 +1,8 @@
 #pragma once
 // Reader for Steam's key-value text format (libraryfolders.vdf, app
 // manifests). These files sit in user-writable folders and are read by an
-// elevated program, so nesting is bounded: deeper text counts as malformed.
+// elevated program, so nesting and size are bounded: deeper or larger text
+// counts as malformed.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,9 +30,13 @@ struct VdfToken {
 
 // Blocks nested deeper than this make the whole text malformed.
 inline constexpr std::size_t kVdfMaxDepth = 64;
+// A tree of more nodes than this (all levels together) is malformed: real
+// library files hold a few thousand at most, and the cap bounds the memory a
+// crafted file can make the reader take.
+inline constexpr std::size_t kVdfMaxNodes = 100000;
 
 // Splits the text into braces and quoted texts (comments and unquoted words
-// are dropped).
+// are dropped). The readers below never build this list for a whole file.
 std::vector<VdfToken> vdf_tokens(std::string_view text);
 
 // Reads one level of nodes from `pos` (advanced past what was read); nothing
@@ -39,7 +44,8 @@ std::vector<VdfToken> vdf_tokens(std::string_view text);
 std::optional<std::vector<VdfNode>> parse_vdf_tree(const std::vector<VdfToken>& tokens,
                                                    std::size_t& pos);
 
-// The top-level nodes of a VDF text, or nothing when it is malformed.
+// The top-level nodes of a VDF text, or nothing when it is malformed. The
+// tokens are parsed as they are read.
 std::optional<std::vector<VdfNode>> tokenize_vdf(std::string_view text);
 
 // The first node whose key equals `key` ignoring ASCII case, or null.

@@ -1,0 +1,97 @@
+// Library files come from user-writable folders and may be as large as the
+// read limit: reading one must not cost many times its size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "games/library/library.hpp"
+#include "games/library/vdf.hpp"
+
+namespace vorflux {
+namespace {
+
+#if defined(__linux__)
+// A "Vm...:" figure of /proc/self/status in bytes.
+std::optional<std::size_t> status_bytes(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+  }
+  return std::nullopt;
+}
+
+// How far the resident size rose above its level before `work` ran; nothing
+// when the peak cannot be reset here.
+std::optional<std::size_t> peak_growth(const std::function<void()>& work) {
+  auto before = status_bytes("VmRSS");
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.flush();
+    if (!reset || !before) return std::nullopt;
+  }
+  work();
+  auto peak = status_bytes("VmHWM");
+  if (!peak) return std::nullopt;
+  return *peak > *before ? *peak - *before : 0;
+}
+#else
+std::optional<std::size_t> peak_growth(const std::function<void()>& work) {
+  work();
+  return std::nullopt;
+}
+#endif
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+// Generous: the file itself, the nodes the cap allows and the allocator's slack.
+constexpr std::size_t kPeakBudget = 160 * kMiB;
+
+void expect_bounded(std::optional<std::size_t> growth) {
+  if (growth) {
+    EXPECT_LT(*growth, kPeakBudget) << *growth / kMiB << " MiB";
+  }
+}
+
+std::string filled(std::string head, std::string_view unit, std::string_view tail) {
+  std::string text = std::move(head);
+  text.reserve(kLibraryFileMaxBytes);
+  while (text.size() + unit.size() + tail.size() <= kLibraryFileMaxBytes) text += unit;
+  text += tail;
+  return text;
+}
+
+TEST(LibraryLargeFiles, VdfAtTheReadLimit) {
+  // Short pairs: far more nodes than the cap allows.
+  const std::string pairs = filled("\"AppState\" {", "\"k\"\"v\"", "}");
+  // One huge block of empty blocks, never closed.
+  const std::string blocks = filled("", "\"k\"{}", "");
+  for (const std::string* text : {&pairs, &blocks}) {
+    std::optional<std::vector<VdfNode>> tree;
+    auto growth = peak_growth([&] { tree = tokenize_vdf(*text); });
+    EXPECT_FALSE(tree.has_value());
+    expect_bounded(growth);
+  }
+}
+
+TEST(LibraryLargeFiles, EpicManifestAtTheReadLimit) {
+  const std::string padded = filled("{\"Padding\":[", "0,", "0],\"DisplayName\":\"Big\",\"InstallLocation\":\"C:\\\\Big\"}");
+  const std::string objects = filled("{\"Padding\":[", "{\"a\":{}},", "0],\"InstallLocation\":\"C:\\\\Big\"}");
+  Result<EpicItem> item;
+  auto growth = peak_growth([&] { item = read_epic_item(padded); });
+  ASSERT_TRUE(item) << item.error();
+  EXPECT_EQ(item->display_name, "Big");
+  EXPECT_EQ(item->install_location, "C:\\Big");
+  expect_bounded(growth);
+
+  growth = peak_growth([&] { item = read_epic_item(objects); });
+  ASSERT_TRUE(item) << item.error();
+  EXPECT_EQ(item->install_location, "C:\\Big");
+  expect_bounded(growth);
+}
+
+}  // namespace
+}  // namespace vorflux
