@@ -201,18 +201,18 @@ Read<Catalog> read_catalog_document(const Value& doc) {
   return c;
 }
 
-Result<Catalog> read_catalog(std::string_view toml_text) {
-  return read::read_toml_text(toml_text, read_catalog_document);
-}
-
-namespace {
-
-bool is_protected_process(std::string_view name) {
+bool is_protected_process_name(std::string_view name) {
   const std::string lower = ascii_lower(name);
   for (std::string_view p : protected_process_names)
     if (lower == p) return true;
   return false;
 }
+
+Result<Catalog> read_catalog(std::string_view toml_text) {
+  return read::read_toml_text(toml_text, read_catalog_document);
+}
+
+namespace {
 
 Status check_registry_key(const Tweak& t, std::string_view key, std::string_view name) {
   if (ascii_lower(key).find("image file execution options") != std::string::npos ||
@@ -229,7 +229,7 @@ Status check_action(const Tweak& t, const Action& a) {
       return fail(fmt::format("tweak {}: action {} needs session scope", t.id, action_debug_text(a)));
     if (const auto* bg = std::get_if<action::BackgroundPriority>(&a)) {
       for (const std::string& p : bg->processes) {
-        if (!p.empty() && is_protected_process(p))
+        if (!p.empty() && is_protected_process_name(p))
           return fail(fmt::format("tweak {}: {} is a Windows process and must never be slowed down", t.id, p));
       }
     }

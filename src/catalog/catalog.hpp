@@ -27,6 +27,9 @@ inline constexpr std::string_view protected_process_names[] = {
     "ctfmon.exe",  "wininit.exe",  "svchost.exe",  "audiodg.exe",  "vorflux.exe",
     "winlogon.exe", "services.exe", "explorer.exe", "fontdrvhost.exe"};
 
+// Whether `name` (an executable file name, any ASCII case) is one of them.
+bool is_protected_process_name(std::string_view name);
+
 // The kinds from game_priority to game_cpu_sets act on a running game (or
 // only make sense while one runs): only session tweaks may use them.
 bool needs_session_scope(const Action& action);

@@ -125,11 +125,6 @@ bool ranks_above(PriorityClass a, PriorityClass b) {
   return static_cast<int>(a) > static_cast<int>(b);
 }
 
-bool is_protected_process(std::string_view lower_name) {
-  return std::find(std::begin(protected_process_names), std::end(protected_process_names),
-                   lower_name) != std::end(protected_process_names);
-}
-
 // The text of a value that holds a field list: an absent value is the empty
 // text, a number or raw data is refused.
 Result<std::optional<std::string>> field_list_text(SystemOps& ops, std::string_view key,
@@ -189,7 +184,7 @@ struct ReadStep {
       if (p.pid == game->pid || wanted.empty()) continue;
       const std::string name = exe_key(p.exe);
       if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
-      if (is_protected_process(name)) continue;
+      if (is_protected_process_name(name)) continue;
       auto cls = ops.priority_of(p.pid);
       if (cls && ranks_above(*cls, a.class_)) out.items.emplace_back(p.pid, *cls);
     }

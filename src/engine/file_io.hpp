@@ -46,6 +46,9 @@ Status remove(const fs::path& file);
 std::optional<std::chrono::system_clock::time_point> modified(const fs::path& file);
 
 // The path as UTF-8 text, for messages.
-std::string path_text(const fs::path& p);
+inline std::string path_text(const fs::path& p) {
+  const std::u8string u8 = p.u8string();
+  return std::string(u8.begin(), u8.end());
+}
 
 }  // namespace vorflux::files

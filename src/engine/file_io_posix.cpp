@@ -21,8 +21,6 @@ std::unexpected<std::string> last_error() { return fail(errno_text(errno)); }
 
 }  // namespace
 
-std::string path_text(const fs::path& p) { return p.string(); }
-
 std::expected<std::string, ReadError> read_whole(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -32,9 +32,7 @@ namespace {
 bool launch_priority_allowed(std::string_view exe_path) {
   const std::string key = exe_key(exe_path);
   if (!key.ends_with(".exe")) return false;
-  if (std::find(std::begin(protected_process_names), std::end(protected_process_names), key) !=
-      std::end(protected_process_names))
-    return false;
+  if (is_protected_process_name(key)) return false;
   auto folder_form = [](std::string_view p) {
     std::string s = ascii_lower(p);
     std::replace(s.begin(), s.end(), '/', '\\');
@@ -62,15 +60,6 @@ bool has_gpu_preference(std::span<const PerGameEntry> entries, std::string_view 
   });
 }
 
-// Undoes and drops the per-game entry at `index` (one a sink just added),
-// unless its undo failed for a lasting kind.
-void forget_entry(PerGame& store, SystemOps& ops, std::size_t index) {
-  auto undone = restore_prior(ops, store.entries[index].prior);
-  if (!undone && !is_passing_kind(store.entries[index].prior)) return;
-  store.entries.erase(store.entries.begin() + static_cast<std::ptrdiff_t>(index));
-  (void)save_per_game(store);
-}
-
 // What happened to one action: go on with the next, or end the tweak.
 enum class Next { go_on, end };
 
@@ -88,7 +77,9 @@ struct SessionApply {
     const std::size_t before = per_game.entries.size();
     RecordPerGameEntry sink(per_game, tweak.id, target.exe);
     if (auto r = apply_action(ops, a, target, sink); !r) {
-      if (per_game.entries.size() > before) forget_entry(per_game, ops, per_game.entries.size() - 1);
+      // Only when the sink recorded one: the newest match is then its own
+      // entry, never an older one of another path with the same file name.
+      if (per_game.entries.size() > before) forget_per_game(per_game, ops, tweak.id, target.exe);
       outcome.skipped = std::move(r.error());
       return Next::end;
     }

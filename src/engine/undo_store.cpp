@@ -35,11 +35,6 @@ bool any_action(const Tweak* tweak, F&& pred) {
   });
 }
 
-bool is_protected_process(std::string_view exe) {
-  return std::find(std::begin(protected_process_names), std::end(protected_process_names), exe) !=
-         std::end(protected_process_names);
-}
-
 }  // namespace
 
 bool entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks) {
@@ -68,7 +63,7 @@ bool per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak> t
   }
   const bool plain_exe = !e.exe.empty() && e.exe.find_first_of("\\/") == std::string::npos &&
                          e.exe == ascii_lower(e.exe) && e.exe.ends_with(".exe") &&
-                         !is_protected_process(e.exe);
+                         !is_protected_process_name(e.exe);
   return plain_exe && p->key == perf_options_key(e.exe) && p->name == kCpuPriorityClassValue &&
          any_action<action::GamePriority>(tweak, [](const action::GamePriority& a) {
            return a.class_ == PriorityClass::above_normal || a.class_ == PriorityClass::high;

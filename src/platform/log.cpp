@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/data_dir.hpp"
+#include "engine/file_io.hpp"
 #include "engine/store.hpp"
 
 namespace vorflux {
@@ -41,12 +42,7 @@ void log_line(std::string_view message) {
 }
 
 std::string fatal_box_text(std::string_view message, const std::filesystem::path& log_path) {
-  return fmt::format("{}\n\nDetails are in {}", message, path_utf8(log_path));
-}
-
-std::string path_utf8(const std::filesystem::path& path) {
-  std::u8string u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
+  return fmt::format("{}\n\nDetails are in {}", message, files::path_text(log_path));
 }
 
 }  // namespace vorflux

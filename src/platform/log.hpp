@@ -25,7 +25,4 @@ void log_line(std::string_view message);
 // The fatal-error box text: "{message}\n\nDetails are in {log path}".
 std::string fatal_box_text(std::string_view message, const std::filesystem::path& log_path);
 
-// A path as UTF-8 text.
-std::string path_utf8(const std::filesystem::path& path);
-
 }  // namespace vorflux

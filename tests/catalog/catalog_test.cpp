@@ -487,3 +487,17 @@ TEST(BuiltinCatalog, EveryCallReadsAfresh) {
 
 }  // namespace
 }  // namespace vorflux
+
+namespace vorflux {
+namespace {
+
+TEST(ProtectedProcesses, NamesCompareInAnyAsciiCase) {
+  const std::pair<const char*, bool> cases[] = {
+      {"svchost.exe", true}, {"SvcHost.EXE", true}, {"System", true}, {"fontdrvhost.exe", true},
+      {"svchost", false},    {"svchost.exe ", false}, {"game.exe", false}, {"", false},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(is_protected_process_name(name), expected) << name;
+}
+
+}  // namespace
+}  // namespace vorflux

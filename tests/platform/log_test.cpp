@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/file_io.hpp"
 #include "platform/log.hpp"
 
 namespace vorflux {
@@ -68,7 +69,7 @@ TEST_F(LogFile, UnreachableFolderIsIgnored) {
 TEST_F(LogFile, FatalBoxText) {
   EXPECT_EQ(fatal_box_text("crashed: boom", fs::path("C:/ProgramData/Vorflux") / "vorflux.log"),
             "crashed: boom\n\nDetails are in " +
-                path_utf8(fs::path("C:/ProgramData/Vorflux") / "vorflux.log"));
+                files::path_text(fs::path("C:/ProgramData/Vorflux") / "vorflux.log"));
 }
 
 }  // namespace

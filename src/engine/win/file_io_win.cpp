@@ -45,11 +45,6 @@ class Descriptor {
 
 }  // namespace
 
-std::string path_text(const fs::path& p) {
-  const std::u8string u8 = p.u8string();
-  return std::string(u8.begin(), u8.end());
-}
-
 std::expected<std::string, ReadError> read_whole(const fs::path& file) {
   win::Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -146,14 +141,7 @@ Status remove(const fs::path& file) {
 std::optional<std::chrono::system_clock::time_point> modified(const fs::path& file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  const ULONGLONG ticks = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                          data.ftLastWriteTime.dwLowDateTime;
-  // 100 ns units since 1601-01-01.
-  constexpr ULONGLONG kUnixEpoch = 116444736000000000ULL;
-  using namespace std::chrono;
-  const auto since_unix = duration<long long, std::ratio<1, 10000000>>(
-      static_cast<long long>(ticks) - static_cast<long long>(kUnixEpoch));
-  return system_clock::time_point(duration_cast<system_clock::duration>(since_unix));
+  return win::system_time(data.ftLastWriteTime);
 }
 
 }  // namespace vorflux::files

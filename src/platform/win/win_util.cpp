@@ -67,6 +67,15 @@ void Handle::reset() {
   h_ = nullptr;
 }
 
+std::chrono::system_clock::time_point system_time(const FILETIME& time) {
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  constexpr long long kUnixEpoch = 116444736000000000LL;
+  using namespace std::chrono;
+  const auto since_unix =
+      duration<long long, std::ratio<1, 10000000>>(static_cast<long long>(ticks) - kUnixEpoch);
+  return system_clock::time_point(duration_cast<system_clock::duration>(since_unix));
+}
+
 Result<Handle> open_process(DWORD pid, DWORD access) {
   HANDLE h = OpenProcess(access, FALSE, pid);
   if (h == nullptr || h == INVALID_HANDLE_VALUE) {

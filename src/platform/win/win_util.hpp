@@ -3,6 +3,7 @@
 // messages, run-time lookup of system functions, closing handles.
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,9 @@ class Handle {
  private:
   HANDLE h_ = nullptr;
 };
+
+// A FILETIME (100 ns units since 1601-01-01, UTC) on the system clock.
+std::chrono::system_clock::time_point system_time(const FILETIME& time);
 
 // OpenProcess, not inheritable. Error: "cannot open process {pid}: {message}".
 Result<Handle> open_process(DWORD pid, DWORD access);
