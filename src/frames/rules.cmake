@@ -1,5 +1,5 @@
-# The frame capture's Windows part reads event properties through TDH and
-# drives event tracing through advapi32.
+# The frame capture's Windows part drives event tracing through advapi32; TDH
+# is looked up at run time.
 if(WIN32)
-  target_link_libraries(vorflux_winlib PUBLIC tdh advapi32)
+  target_link_libraries(vorflux_winlib PUBLIC advapi32)
 endif()

@@ -2,7 +2,26 @@
 
 #include <tdh.h>
 
+#include <fmt/format.h>
+
+#include "platform/win/win_util.hpp"
+
 namespace vorflux {
+
+namespace {
+
+using TdhGetPropertyFn = ULONG(WINAPI*)(PEVENT_RECORD, ULONG, PTDH_CONTEXT, ULONG,
+                                        PPROPERTY_DATA_DESCRIPTOR, ULONG, PBYTE);
+
+}  // namespace
+
+Result<void*> tdh_function(const char* name) {
+  // tdh.dll from System32 only, never one found next to the program.
+  const win::SystemProc proc(L"tdh.dll", name);
+  if (proc.load_error != 0) return fail("tdh.dll: " + win::system_message(proc.load_error));
+  if (!proc.address) return fail(fmt::format("tdh.dll has no {}", name));
+  return reinterpret_cast<void*>(proc.address);
+}
 
 static_assert(sizeof(ProviderGuid) == sizeof(GUID));
 
@@ -31,8 +50,10 @@ std::optional<std::uint32_t> read_model_property(const void* record) {
   std::uint32_t value = 0;
   // TDH takes a non-const record but only reads it.
   auto* event = const_cast<EVENT_RECORD*>(static_cast<const EVENT_RECORD*>(record));
-  const ULONG status = TdhGetProperty(event, 0, nullptr, 1, &descriptor, sizeof value,
-                                      reinterpret_cast<PBYTE>(&value));
+  static const Result<void*> get_property = tdh_function("TdhGetProperty");
+  if (!get_property) return std::nullopt;
+  const auto fn = reinterpret_cast<TdhGetPropertyFn>(*get_property);
+  const ULONG status = fn(event, 0, nullptr, 1, &descriptor, sizeof value, reinterpret_cast<PBYTE>(&value));
   if (status != ERROR_SUCCESS) return std::nullopt;
   return value;
 }

@@ -10,14 +10,19 @@
 #include <optional>
 
 #include "frames/frame_counters.hpp"
+#include "util/result.hpp"
 
 namespace vorflux {
 
 // The event's fields as the counters read them; "Model" is read on demand.
 TraceEvent trace_event_from_record(const EVENT_RECORD& record);
 
+// A function of tdh.dll, looked up at run time (older systems and Wine lack
+// some); the error names the missing library or function.
+Result<void*> tdh_function(const char* name);
+
 // The 4-byte property "Model" of an event (`record` is its EVENT_RECORD);
-// nothing when it cannot be read.
+// nothing when it cannot be read, also when tdh.dll has no TdhGetProperty.
 std::optional<std::uint32_t> read_model_property(const void* record);
 
 // The event-record callback of the consumer: counts into the process-wide

@@ -144,6 +144,14 @@ TEST(PresentTrace, ConsumerReadsRawCounterTicks) {
   EXPECT_EQ(logfile.LogFileName, nullptr);
 }
 
+TEST(PresentTrace, TdhFunctionsAreLookedUpAtRunTime) {
+  auto get_property = tdh_function("TdhGetProperty");
+  EXPECT_TRUE(get_property) << get_property.error();
+  auto missing = tdh_function("TdhNoSuchFunction");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "tdh.dll has no TdhNoSuchFunction");
+}
+
 TEST(PresentTrace, KernelEventWhoseModelCannotBeReadCounts) {
   // Wine's TDH has no TdhGetProperty: calling it ends the process.
   if (under_wine()) GTEST_SKIP() << "TdhGetProperty is not implemented by Wine";
