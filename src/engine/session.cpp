@@ -3,36 +3,28 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "catalog/catalog.hpp"
 #include "engine/engine.hpp"
 #include "engine/file_io.hpp"
 #include "engine/store.hpp"
 #include "engine/undo_store.hpp"
+#include "platform/system_folders.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {
 
-std::string windows_folder() {
-#ifdef _WIN32
-  if (const wchar_t* root = _wgetenv(L"SystemRoot"); root && *root)
-    return files::path_text(std::filesystem::path(root));
-#else
-  if (const char* root = std::getenv("SystemRoot"); root && *root) return root;
-#endif
-  return "C:\\Windows";
-}
-
 namespace {
 
 // Whether a game's launch priority may be requested machine-wide: only for
-// an ".exe" that is no Windows process and does not live in the Windows
-// folder, so nothing can get a system program raised by posing as a game.
+// an ".exe" that is no Windows process, does not live in the Windows folder
+// and is not named like a program of the system folders, so nothing can get
+// a system program raised for everyone by posing as a game (the setting goes
+// by file name alone).
 bool launch_priority_allowed(std::string_view exe_path) {
   const std::string key = exe_key(exe_path);
   if (!key.ends_with(".exe")) return false;
-  if (is_protected_process_name(key)) return false;
+  if (is_protected_process_name(key) || is_system_program_name(key)) return false;
   auto folder_form = [](std::string_view p) {
     std::string s = ascii_lower(p);
     std::replace(s.begin(), s.end(), '/', '\\');

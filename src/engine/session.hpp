@@ -71,7 +71,4 @@ std::vector<std::string> restore_session(SystemOps& ops, const std::filesystem::
                                          const std::vector<Entry>& entries,
                                          const ProcessStartTime& started = process_start_time);
 
-// The Windows folder (SystemRoot, or "C:\Windows" when it is not set).
-std::string windows_folder();
-
 }  // namespace vorflux

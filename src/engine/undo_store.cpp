@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.hpp"
 #include "engine/store.hpp"
+#include "platform/system_folders.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {
@@ -63,7 +64,7 @@ bool per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak> t
   }
   const bool plain_exe = !e.exe.empty() && e.exe.find_first_of("\\/") == std::string::npos &&
                          e.exe == ascii_lower(e.exe) && e.exe.ends_with(".exe") &&
-                         !is_protected_process_name(e.exe);
+                         !is_protected_process_name(e.exe) && !is_system_program_name(e.exe);
   return plain_exe && p->key == perf_options_key(e.exe) && p->name == kCpuPriorityClassValue &&
          any_action<action::GamePriority>(tweak, [](const action::GamePriority& a) {
            return a.class_ == PriorityClass::above_normal || a.class_ == PriorityClass::high;

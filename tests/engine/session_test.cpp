@@ -7,6 +7,7 @@
 #include "support/temp_dir.hpp"
 #include "engine/test_catalog.hpp"
 #include "engine/undo_store.hpp"
+#include "support/env_var.hpp"
 #include "support/fake_ops.hpp"
 
 namespace vorflux {
@@ -221,6 +222,16 @@ TEST_F(SessionTest, LaunchPriorityOnlyForOrdinaryGames) {
   // A folder that only begins like the Windows folder is not inside it.
   GameSession fine = start(game_at("C:\\WindowsGames\\game.exe"));
   EXPECT_EQ(outcome(fine, "game_priority_high").skipped, std::nullopt);
+}
+
+TEST_F(SessionTest, TheWindowsFolderIsNotTakenFromTheEnvironment) {
+  only({"game_priority_high"});
+  ops.fail(FakeOp::set_priority, "cannot change priority: Access is denied.");
+  testing::EnvVar root("SystemRoot", "D:\\Elsewhere");
+  GameSession s = start(game_at("C:\\Windows\\Tools\\Game.exe"));
+  EXPECT_EQ(outcome(s, "game_priority_high").skipped,
+            std::optional<std::string>("cannot change priority: Access is denied."));
+  EXPECT_EQ(ops.change_count(FakeOp::reg_write), 0);
 }
 
 TEST_F(SessionTest, LaunchPriorityFailuresShowTheOriginalError) {

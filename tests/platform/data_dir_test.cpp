@@ -5,32 +5,12 @@
 #include <string>
 
 #include "engine/data_dir.hpp"
+#include "support/env_var.hpp"
 
 namespace vorflux {
 namespace {
 
-// Sets or removes an environment variable for one test and puts it back.
-class EnvVar {
- public:
-  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~EnvVar() { set(old_); }
-
- private:
-  void set(const std::optional<std::string>& v) {
-#ifdef _WIN32
-    std::string entry = name_ + "=" + v.value_or("");
-    _putenv(entry.c_str());
-#else
-    if (v) setenv(name_.c_str(), v->c_str(), 1);
-    else unsetenv(name_.c_str());
-#endif
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testing::EnvVar;
 
 TEST(DataDir, FirstVariableThatApplies) {
   {
