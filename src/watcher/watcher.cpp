@@ -83,8 +83,6 @@ class Watcher {
   void shut_down() {
     if (session_) (void)end_session();
     clear_current_game();
-    if (capture_) drop_frame_capture(*capture_);
-    capture_.reset();
   }
 
   void clear_current_game() {
@@ -171,8 +169,6 @@ class Watcher {
     if (in_.capture) {
       // A failed start leaves the session without figures.
       if (auto started = in_.capture->start_frame_capture(pid, true, true)) {
-        if (capture_) drop_frame_capture(*capture_);
-        capture_.reset();
         capture_.emplace(std::move(*started));
       }
     }
@@ -267,7 +263,7 @@ class Watcher {
   std::shared_ptr<WatcherClock> clock_;
   std::shared_ptr<const GenreDb> genres_;
   std::optional<GameSession> session_;
-  std::optional<FrameCapture> capture_;
+  std::optional<FrameCapture> capture_;  // set only while session_ is; end_session takes it
   // The last process judged not a game or only offered, and when.
   std::uint32_t verdict_pid_ = 0;
   std::optional<Clock::time_point> verdict_time_;
