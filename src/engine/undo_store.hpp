@@ -5,8 +5,8 @@
 //
 // The undo files drive machine-wide writes from an elevated program, so a
 // loaded file must not be able to steer a write anywhere the catalog does
-// not: an entry whose prior names a registry key or value that no action of
-// its tweak writes makes the whole file corrupt (set aside, empty result).
+// not: an entry that its tweak could not have recorded (entry_fits_catalog)
+// makes the whole file corrupt (set aside, empty result).
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -37,14 +37,18 @@ std::string perf_options_key(std::string_view exe_key);
 // The tweak of `tweaks` with this id, or null.
 const Tweak* find_tweak(std::span<const Tweak> tweaks, std::string_view id);
 
-// Whether the registry key and value that an undo record of `tweak` names
-// (if any) are ones an action of that tweak writes. Priors that name no
-// registry value always fit.
-bool entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks);
-// The same for a per-game record: the graphics preference of a game path
-// whose executable key is the entry's exe, or the launch priority of the
-// entry's exe (a plain ".exe" name that is no Windows process).
-bool per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak> tweaks);
+// Whether an undo record of `tweak` could have been written by that tweak:
+// the tweak is in the catalog, one of its actions records the prior's kind,
+// and the registry value, field or power setting named (or, for lowered
+// background processes, every class recorded) is that action's. A loaded
+// file with one record that fails this is corrupt: an undo must never be
+// steered to write something the tweak never wrote.
+Status entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks);
+// The same for a per-game record, which is always a registry value: the
+// graphics preference of a game path whose executable key is the entry's
+// exe, or the launch priority of the entry's exe (a plain ".exe" name that
+// is no Windows process and no program of the system folders).
+Status per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak> tweaks);
 
 // The text of each file for a list of entries.
 std::string journal_json(const std::vector<Entry>& entries);

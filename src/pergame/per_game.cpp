@@ -38,8 +38,7 @@ PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> t
             !r)
           return std::unexpected(std::move(r.error()));
         for (const PerGameEntry& e : out)
-          if (!per_game_entry_fits_catalog(e, tweaks))
-            return read::error("undo record names a value its tweak never writes");
+          if (auto fits = per_game_entry_fits_catalog(e, tweaks); !fits) return read::error(fits.error());
         return out;
       });
   PerGame store;

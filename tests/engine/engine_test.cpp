@@ -130,10 +130,10 @@ TEST_F(EngineTest, SecondActionFailingRollsTheFirstBack) {
 TEST_F(EngineTest, RollbackKeepsLastingEntriesWhoseUndoFailed) {
   ops->fail(FakeOp::reg_write, "write registry value failed (5)", /*skip=*/1);
   ops->fail(FakeOp::reg_delete, "delete registry value failed (5)");
-  engine.journal.push_back(Entry{"hags_on", prior::Nothing{}});
+  engine.journal.push_back(Entry{"mouse_accel_off", prior::Mouse{{6, 10, 1}}});
   EXPECT_EQ(apply_tweak(engine, "game_mode_on"), Status(fail("write registry value failed (5)")));
   // Both new entries failed to undo (the failing action's own prior included) and stay.
-  const std::vector<Entry> expected{{"hags_on", prior::Nothing{}},
+  const std::vector<Entry> expected{{"mouse_accel_off", prior::Mouse{{6, 10, 1}}},
                                     {"game_mode_on", prior::Registry{kGameBar, "AutoGameModeEnabled", std::nullopt}},
                                     {"game_mode_on", prior::Registry{kGameBar, "AllowAutoGameMode", std::nullopt}}};
   EXPECT_EQ(engine.journal, expected);
@@ -152,13 +152,13 @@ TEST_F(EngineTest, RollbackKeepsLastingEntriesWhoseUndoFailed) {
 
 TEST_F(EngineTest, UndoKeepsFailedEntriesNewestFirst) {
   engine.journal = {{"game_mode_on", prior::Registry{kGameBar, "AutoGameModeEnabled", RegData{RegDword{0}}}},
-                    {"hags_on", prior::Nothing{}},
+                    {"mouse_accel_off", prior::Mouse{{6, 10, 1}}},
                     {"game_mode_on", prior::Registry{kGameBar, "AllowAutoGameMode", RegData{RegDword{0}}}}};
   ops->fail(FakeOp::reg_write, "write registry value failed (5)");
   auto r = undo_tweak(engine, "game_mode_on");
   EXPECT_EQ(r, Status(fail("write registry value failed (5)")));
   const std::vector<Entry> expected{
-      {"hags_on", prior::Nothing{}},
+      {"mouse_accel_off", prior::Mouse{{6, 10, 1}}},
       {"game_mode_on", prior::Registry{kGameBar, "AllowAutoGameMode", RegData{RegDword{0}}}},
       {"game_mode_on", prior::Registry{kGameBar, "AutoGameModeEnabled", RegData{RegDword{0}}}}};
   EXPECT_EQ(engine.journal, expected);

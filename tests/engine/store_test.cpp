@@ -18,6 +18,8 @@ namespace vorflux {
 namespace {
 
 using testing::count_prefixed;
+using testing::kCoreParkingMin;
+using testing::kProcessorGroup;
 using testing::file_text;
 using testing::put_file;
 using testing::TempDir;
@@ -282,6 +284,11 @@ TEST(Stores, UndoRecordsMustNameWhatTheirTweakWrites) {
     return R"({"kind": "registry", "key": "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\)" +
            exe + R"(\\PerfOptions", "name": "CpuPriorityClass", "value": null})";
   };
+  const std::string scheme = R"({"kind": "power_scheme", "scheme": "381b4222-f694-41f0-9685-ff5bb260df2e"})";
+  auto setting = [](const std::string& subgroup, const std::string& setting) {
+    return R"({"kind": "power_setting", "scheme": "381b4222-f694-41f0-9685-ff5bb260df2e", "subgroup": ")" + subgroup +
+           R"(", "setting": ")" + setting + R"(", "ac": 0, "dc": 0})";
+  };
   const Case cases[] = {
       {"journal: a value of the tweak", "journal.json", journal("game_mode_on", game_mode), true},
       {"journal: another tweak's value", "journal.json", journal("hags_on", game_mode), false},
@@ -289,7 +296,28 @@ TEST(Stores, UndoRecordsMustNameWhatTheirTweakWrites) {
       {"journal: an unknown tweak", "journal.json", journal("nope", game_mode), false},
       {"journal: its field", "journal.json", journal("windowed_flip_model", field), true},
       {"journal: another field", "journal.json", journal("windowed_flip_model", other_field), false},
-      {"journal: no registry value", "journal.json", journal("nope", R"({"kind": "power_scheme", "scheme": "x"})"), true},
+      {"journal: a plan", "journal.json", journal("power_high_performance", scheme), true},
+      {"journal: an unknown tweak without a registry value", "journal.json", journal("nope", scheme), false},
+      {"journal: a kind its tweak never records", "journal.json", journal("game_mode_on", scheme), false},
+      {"journal: its power setting", "journal.json", journal("core_parking_off", setting(kProcessorGroup, kCoreParkingMin)), true},
+      {"journal: its power setting in capitals", "journal.json",
+       journal("core_parking_off", setting("{54533251-82BE-4824-96C1-47B60B740D00}", kCoreParkingMin)), true},
+      {"journal: another power setting", "journal.json", journal("core_parking_off", setting(kProcessorGroup, kProcessorGroup)), false},
+      {"journal: another subgroup", "journal.json", journal("core_parking_off", setting(kCoreParkingMin, kCoreParkingMin)), false},
+      {"journal: mouse for a registry tweak", "journal.json", journal("hags_on", R"({"kind": "mouse", "params": [6, 10, 1]})"), false},
+      {"session: background processes above the class", "session.json",
+       session("background_apps_lower", R"({"kind": "priority_many", "items": [[300, "normal"], [301, "high"]]})"), true},
+      {"session: no background process", "session.json",
+       session("background_apps_lower", R"({"kind": "priority_many", "items": []})"), true},
+      {"session: a background process at the class", "session.json",
+       session("background_apps_lower", R"({"kind": "priority_many", "items": [[300, "normal"], [301, "below_normal"]]})"), false},
+      {"session: background processes of a tweak without them", "session.json",
+       session("game_priority_high", R"({"kind": "priority_many", "items": [[300, "high"]]})"), false},
+      {"session: the game's priority", "session.json", session("game_priority_high", R"({"kind": "priority", "pid": 1, "class": "idle"})"), true},
+      {"session: CPU sets of a tweak without them", "session.json", session("keep_awake", R"({"kind": "cpu_sets", "pid": 1, "ids": []})"), false},
+      {"session: an unknown tweak", "session.json", session("nope", R"({"kind": "keep_awake"})"), false},
+      {"session: nothing of a standby purge", "session.json", session("standby_purge", R"({"kind": "nothing"})"), true},
+      {"session: nothing of another tweak", "session.json", session("keep_awake", R"({"kind": "nothing"})"), false},
       {"session: a value of the tweak", "session.json", session("game_mode_on", game_mode), true},
       {"session: a value no tweak writes", "session.json", session("keep_awake", run_key), false},
       {"per-game: the game's GPU preference", "per_game.json", per_game("laptop_fast_gpu", "game.exe", gpu), true},
@@ -306,6 +334,10 @@ TEST(Stores, UndoRecordsMustNameWhatTheirTweakWrites) {
        per_game("game_priority_high", "game", perf("game")), false},
       {"per-game: a journal value", "per_game.json", per_game("game_mode_on", "game.exe", game_mode), false},
       {"per-game: a field", "per_game.json", per_game("windowed_flip_model", "game.exe", field), false},
+      {"per-game: only registry values", "per_game.json", per_game("keep_awake", "game.exe", R"({"kind": "keep_awake"})"), false},
+      {"per-game: a game's priority", "per_game.json",
+       per_game("game_priority_high", "game.exe", R"({"kind": "priority", "pid": 1, "class": "high"})"), false},
+      {"per-game: an unknown tweak", "per_game.json", per_game("nope", "game.exe", gpu), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

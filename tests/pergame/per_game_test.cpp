@@ -15,6 +15,9 @@ using testing::FakeOps;
 using testing::kDxPrefs;
 namespace fs = std::filesystem;
 
+const std::string kPerfKey =
+    "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\game.exe\\PerfOptions";
+
 prior::Registry gpu_prior(std::string path, std::optional<RegData> old = std::nullopt) {
   return prior::Registry{kDxPrefs, std::move(path), std::move(old)};
 }
@@ -50,7 +53,7 @@ TEST_F(PerGameTest, ForgetUndoesTheNewestMatch) {
   ops.put_reg(kDxPrefs, "C:\\G\\game.exe", RegSz{"GpuPreference=2;"});
   store.entries = {{"laptop_fast_gpu", "game.exe", gpu_prior("C:\\G\\game.exe", RegData{RegSz{"GpuPreference=1;"}})},
                    {"laptop_fast_gpu", "game.exe", gpu_prior("C:\\G\\game.exe")},
-                   {"game_priority_high", "game.exe", prior::Nothing{}}};
+                   {"game_priority_high", "game.exe", prior::Registry{kPerfKey, "CpuPriorityClass", std::nullopt}}};
   forget_per_game(store, ops, "laptop_fast_gpu", "X:\\game.exe");
   EXPECT_EQ(store.entries.size(), 2u);
   EXPECT_EQ(ops.get_reg(kDxPrefs, "C:\\G\\game.exe"), std::nullopt);  // the newer one: no value before

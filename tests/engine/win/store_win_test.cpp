@@ -13,6 +13,7 @@
 #include "engine/file_io.hpp"
 #include "engine/process_start.hpp"
 #include "engine/store.hpp"
+#include "engine/test_catalog.hpp"
 #include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "engine/win/data_folder_acl.hpp"
@@ -41,10 +42,10 @@ class ScopedEnv {
 TEST(StoresOnWindows, FoldersAndFilesOutsideAscii) {
   TempDir dir;
   const fs::path folder = dir.path() / L"Donn\u00e9es \u2713 \U0001F3AE";
-  const std::vector<Entry> one{{"x", prior::Nothing{}}};
+  const std::vector<Entry> one{{"standby_purge", prior::Nothing{}}};
   ASSERT_TRUE(save_session(folder, one).has_value());
   EXPECT_NE(GetFileAttributesW((folder / L"session.json").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(load_session(folder, {}), one);
+  EXPECT_EQ(load_session(folder, testing::test_catalog().tweak), one);
   // The path in messages is UTF-8.
   EXPECT_EQ(files::path_text(folder).substr(files::path_text(dir.path()).size()),
             "\\Donn\xC3\xA9" "es \xE2\x9C\x93 \xF0\x9F\x8E\xAE");
@@ -65,18 +66,18 @@ TEST(StoresOnWindows, SaveReplacesAnExistingFile) {
 
 TEST(StoresOnWindows, AFileHeldOpenIsNeitherReadNorReplaced) {
   TempDir dir;
-  ASSERT_TRUE(save_journal(dir.path(), {{"x", prior::Nothing{}}}).has_value());
+  ASSERT_TRUE(save_journal(dir.path(), {{"standby_purge", prior::Nothing{}}}).has_value());
   const fs::path file = dir / "journal.json";
   HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(load_journal(dir.path(), {}).empty());
+  EXPECT_TRUE(load_journal(dir.path(), testing::test_catalog().tweak).empty());
   auto r = save_journal(dir.path(), {});
   CloseHandle(held);
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().starts_with("cannot read journal.json: ")) << r.error();
   EXPECT_FALSE(fs::exists(dir / "journal.json.tmp"));
   // Readable again: the records are there, and saves work.
-  EXPECT_EQ(load_journal(dir.path(), {}).size(), 1u);
+  EXPECT_EQ(load_journal(dir.path(), testing::test_catalog().tweak).size(), 1u);
   EXPECT_TRUE(save_journal(dir.path(), {}).has_value());
 }
 
