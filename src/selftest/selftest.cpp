@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <random>
 #include <system_error>
 
 #include "catalog/catalog.hpp"
@@ -21,6 +22,45 @@ bool selftest_allowed(const std::optional<std::string>& ci,
 }
 
 std::string padded_tweak_id(std::string_view id) { return fmt::format("{:<28}", id); }
+
+Status SelftestHost::create_new_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::create_directory(path, ec)) return {};
+  if (ec) return fail(ec.message());
+  return fail("it exists already");
+}
+
+void SelftestHost::remove_folder(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (!ec && status.type() == std::filesystem::file_type::directory) {
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+      remove_folder(it->path());
+    }
+  }
+  std::filesystem::remove(path, ec);  // a link goes itself
+}
+
+std::uint64_t SelftestHost::random_number() {
+  std::random_device device;
+  return (std::uint64_t{device()} << 32) | device();
+}
+
+Result<std::filesystem::path> create_test_data_folder(SelftestHost& host, const std::filesystem::path& temp) {
+  // Another program of the same user could have put a folder or a link
+  // there in advance: only a folder this run created is used.
+  constexpr int kTries = 5;
+  const std::string base = "vorflux-selftest-" + std::to_string(host.own_pid());
+  std::string error;
+  for (int i = 0; i < kTries; ++i) {
+    const std::filesystem::path path =
+        temp / (i == 0 ? base : fmt::format("{}-{:016x}", base, host.random_number()));
+    Status created = host.create_new_folder(path);
+    if (created) return path;
+    error = files::path_text(path) + ": " + created.error();
+  }
+  return fail(std::move(error));
+}
 
 void check_persistent_tweaks(Report& report, Engine& engine, RunNotes& notes) {
   report.heading("== persistent tweaks: apply -> verify -> revert -> compare");
@@ -76,8 +116,9 @@ int run_selftest(SelftestHost& host) {
 
   auto temp = host.temp_folder();
   if (!temp) fatal("the system's temporary folder: " + quoted_debug_text(temp.error()));
-  const std::filesystem::path data_dir =
-      *temp / ("vorflux-selftest-" + std::to_string(host.own_pid()));
+  auto created = create_test_data_folder(host, *temp);
+  if (!created) fatal("create the self-test data folder: " + quoted_debug_text(created.error()));
+  const std::filesystem::path data_dir = std::move(*created);
 
   auto catalog = load_builtin_catalog();
   if (!catalog) fatal("built-in tweak catalog is valid: " + quoted_debug_text(catalog.error()));
@@ -97,8 +138,7 @@ int run_selftest(SelftestHost& host) {
     // The undo records of what could not be put back stay for a look.
     report.note("kept " + files::path_text(data_dir));
   } else {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_dir, ignored);
+    host.remove_folder(data_dir);
   }
   report.line(fmt::format("\n{} failure(s)", report.failures()));
   report.close();

@@ -58,6 +58,14 @@ class SelftestHost {
   virtual std::filesystem::path report_path() { return kSelftestReportFile; }
   virtual std::shared_ptr<SystemOps> make_ops() = 0;
   virtual Result<std::filesystem::path> temp_folder() = 0;
+  // Creates a new folder; an error when anything of that name exists (an
+  // existing folder or link is never taken over).
+  virtual Status create_new_folder(const std::filesystem::path& path);
+  // Removes the folder and what it holds; a link (or junction) is removed
+  // itself, never followed. Failures are ignored.
+  virtual void remove_folder(const std::filesystem::path& path);
+  // A random number for a fresh folder name.
+  virtual std::uint64_t random_number();
   virtual std::uint32_t own_pid() = 0;
   // "cmd /c "ping -n 30 127.0.0.1 >NUL""; the error is the system's
   // description followed by " (os error N)".
@@ -69,6 +77,11 @@ class SelftestHost {
   // waiting. The error is the mode's error text.
   virtual Status present_test_frames() = 0;
 };
+
+// The test data folder, created new in `temp`: "vorflux-selftest-{pid}", or
+// when that name is taken, the same with "-" and a random hex number (a few
+// tries). The error is the last creation's.
+Result<std::filesystem::path> create_test_data_folder(SelftestHost& host, const std::filesystem::path& temp);
 
 // The whole run; the exit code: 2 refused, 0 without failures, 1 with.
 int run_selftest(SelftestHost& host);

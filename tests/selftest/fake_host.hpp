@@ -53,6 +53,8 @@ class FakeSelftestHost : public SelftestHost {
   std::shared_ptr<SystemOps> make_ops() override { return ops; }
   Result<std::filesystem::path> temp_folder() override { return temp; }
   std::uint32_t own_pid() override { return pid; }
+  std::uint64_t random = 0xabc;  // the next random number
+  std::uint64_t random_number() override { return random++; }
 
   Result<std::unique_ptr<StandIn>> start_stand_in() override {
     if (stand_in_error) return fail(*stand_in_error);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <regex>
 
+#include <fmt/format.h>
+
 #include "catalog/catalog.hpp"
 #include "engine/file_io.hpp"
 #include "main/crash.hpp"
@@ -212,6 +214,67 @@ TEST_F(SelftestRun, StandInThatCannotStartSkipsTheSessionAndCpuChecks) {
       << host.out;
   EXPECT_TRUE(host.out.ends_with("\n1 failure(s)\n"));
   EXPECT_FALSE(fs::exists(host.test_data_dir()));
+}
+
+// Another program of the user could prepare the predictable name, as a
+// folder or as a link elsewhere: the run takes a fresh folder of its own and
+// leaves what it found alone.
+TEST_F(SelftestRun, PreparedTestFolderIsNeverUsed) {
+  make_passing(host);
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  testing::put_file(elsewhere / "keep.txt", "mine");
+  std::error_code ec;
+  fs::create_directory_symlink(elsewhere, host.test_data_dir(), ec);
+  if (ec) {  // no links here: a prepared folder instead
+    fs::create_directories(host.test_data_dir());
+    testing::put_file(host.test_data_dir() / "keep.txt", "mine");
+  }
+
+  EXPECT_EQ(run_selftest(host), 0) << host.out;
+  EXPECT_EQ(testing::file_text(host.test_data_dir() / "keep.txt"), "mine");
+  EXPECT_EQ(testing::file_text(elsewhere / "keep.txt"), "mine");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(host.temp)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"vorflux-selftest-777"});  // the fresh one is gone
+  EXPECT_EQ(host.random, 0xabdu);  // one fresh name was needed
+}
+
+TEST_F(SelftestRun, TestFolderNamesAreTriedAFewTimes) {
+  fs::create_directories(host.test_data_dir());
+  host.random = 7;
+  for (std::uint64_t r = 7; r < 9; ++r) {
+    fs::create_directories(host.temp / fmt::format("vorflux-selftest-777-{:016x}", r));
+  }
+  auto created = create_test_data_folder(host, host.temp);
+  ASSERT_TRUE(created) << created.error();
+  EXPECT_EQ(*created, host.temp / "vorflux-selftest-777-0000000000000009");
+  EXPECT_TRUE(fs::is_directory(*created));
+
+  host.random = 7;  // every name taken
+  fs::remove(*created);
+  fs::create_directories(*created);
+  fs::create_directories(host.temp / "vorflux-selftest-777-000000000000000a");
+  created = create_test_data_folder(host, host.temp);
+  ASSERT_FALSE(created);
+  EXPECT_TRUE(created.error().ends_with("vorflux-selftest-777-000000000000000a: it exists already"))
+      << created.error();
+}
+
+TEST_F(SelftestRun, TestFolderRemovalDoesNotFollowLinks) {
+  const fs::path elsewhere = dir.path() / "elsewhere";
+  fs::create_directories(elsewhere / "deep");
+  testing::put_file(elsewhere / "deep" / "keep.txt", "mine");
+  const fs::path folder = host.temp / "vorflux-selftest-777";
+  fs::create_directories(folder / "sub");
+  testing::put_file(folder / "sub" / "journal.json", "{}");
+  std::error_code ec;
+  fs::create_directory_symlink(elsewhere, folder / "sub" / "link", ec);
+  if (ec) GTEST_SKIP() << "no folder links here: " << ec.message();
+  fs::create_symlink(elsewhere / "deep" / "keep.txt", folder / "file-link", ec);
+  host.remove_folder(folder);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+  EXPECT_EQ(testing::file_text(elsewhere / "deep" / "keep.txt"), "mine");
 }
 
 TEST_F(SelftestRun, SkippedPriorityCountsAgainInThePriorityCheck) {

@@ -74,6 +74,11 @@ class WinSelftestHost final : public SelftestHost {
     if (ec) return fail(ec.message());
     return p;
   }
+  Status create_new_folder(const std::filesystem::path& path) override {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+    return fail(win::system_message(GetLastError()));
+  }
+  void remove_folder(const std::filesystem::path& path) override { remove_folder_tree(path.wstring()); }
   std::uint32_t own_pid() override { return GetCurrentProcessId(); }
   Result<std::unique_ptr<StandIn>> start_stand_in() override { return start_win_stand_in(); }
   std::vector<LibraryGame> scan_installed_games() override { return vorflux::scan_installed_games(); }
@@ -85,6 +90,33 @@ class WinSelftestHost final : public SelftestHost {
 };
 
 }  // namespace
+
+void remove_folder_tree(const std::wstring& path) {
+  // The link's own attributes: a junction or symbolic link is a reparse
+  // point, removed as it is and never entered.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    DeleteFileW(path.c_str());
+    return;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        remove_folder_tree(path + L"\\" + entry.cFileName);
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+  }
+  RemoveDirectoryW(path.c_str());
+}
 
 LRESULT CALLBACK present_test_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window, message, wparam, lparam);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "selftest/selftest.hpp"
 
@@ -9,6 +10,10 @@ namespace vorflux {
 
 // --selftest on this machine.
 int run_selftest();
+
+// Removes a folder and what it holds; junctions and symbolic links are
+// removed themselves, never followed.
+void remove_folder_tree(const std::wstring& path);
 
 // The test window's procedure: everything goes to the default procedure.
 LRESULT CALLBACK present_test_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
