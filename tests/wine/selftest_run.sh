@@ -118,7 +118,7 @@ else
 fi
 [ -s "$work/err.txt" ] && problem "standard error: $(head -c 500 "$work/err.txt")"
 left=$(find "$prefix/drive_c/users" -maxdepth 6 -regextype posix-extended \
-  -regex '.*/vorflux-selftest-[0-9]+' 2>/dev/null)
+  -regex '.*/vorflux-selftest-[0-9]+(-[0-9a-f]+)?' 2>/dev/null)
 [ -z "$left" ] || problem "the test data folder is still there: $left"
 
 # What Wine can do must pass (and must have run at all).
@@ -176,6 +176,10 @@ reasons=(
   'Wine delivers no real-time trace events (OpenTraceW fails)'
   "Wine's Direct3D 11 runs Mesa's llvmpipe inside the process"
 )
+# Mesa's llvmpipe alone takes well over 80 MB; an over-budget working set
+# below that is no Wine cost but a regression of our own.
+llvmpipe_mb=80
+working_set=$(sed -n 's/^working set: \([0-9]*\) MB$/\1/p' "$out" | tail -n 1)
 while IFS= read -r line; do
   known=
   for i in "${!gaps[@]}"; do
@@ -184,6 +188,10 @@ while IFS= read -r line; do
       break
     fi
   done
+  if [ "$line" = "FAIL memory over budget" ] && ! [ "${working_set:-0}" -gt "$llvmpipe_mb" ]; then
+    problem "memory over budget with a working set of ${working_set:-no} MB, not above Wine's ${llvmpipe_mb} MB"
+    continue
+  fi
   if [ -n "$known" ]; then
     echo "selftest run: wine gap: $line  [$known]"
   else
