@@ -323,21 +323,21 @@ Result<Prior> apply_action(SystemOps& ops, const Action& action,
 // ---------------------------------------------------------------------------
 // Restoring
 
+bool recorded_process_running(SystemOps& ops, std::uint32_t pid, const RecordTime* record) {
+  if (!ops.process_alive(pid)) return false;
+  if (record && record->started) {
+    if (auto started = record->started(pid); started && *started > record->written) return false;
+  }
+  return true;
+}
+
 namespace {
 
 struct RestoreStep {
   SystemOps& ops;
   const RecordTime* record;
 
-  // The process that was changed still runs (and is not a newer process
-  // that got its id).
-  bool still_running(std::uint32_t pid) const {
-    if (!ops.process_alive(pid)) return false;
-    if (record && record->started) {
-      if (auto started = record->started(pid); started && *started > record->written) return false;
-    }
-    return true;
-  }
+  bool still_running(std::uint32_t pid) const { return recorded_process_running(ops, pid, record); }
 
   Status operator()(const prior::Registry& p) const {
     if (!p.value) return ops.reg_delete(p.key, p.name);

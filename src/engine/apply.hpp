@@ -99,6 +99,10 @@ struct RecordTime {
   ProcessStartTime started;
 };
 
+// Whether the process a record names still runs, and is not a newer
+// process that got its id after the record was written.
+bool recorded_process_running(SystemOps& ops, std::uint32_t pid, const RecordTime* record);
+
 // Puts one prior back. A process-bound prior (priority, throttling, CPU
 // sets, and each process of priority_many) whose process has exited is
 // undone without a call.

@@ -52,6 +52,25 @@ bool has_gpu_preference(std::span<const PerGameEntry> entries, std::string_view 
   });
 }
 
+// Drops the leftover entries whose process is gone (or was replaced by a
+// newer one with its id): they count as undone. Gives whether any went.
+bool settle_leftovers(SystemOps& ops, std::vector<Entry>& entries, const RecordTime* record) {
+  auto gone = [&](std::uint32_t pid) { return !recorded_process_running(ops, pid, record); };
+  const std::size_t before = entries.size();
+  bool changed = false;
+  std::erase_if(entries, [&](Entry& e) {
+    if (const auto* p = std::get_if<prior::Priority>(&e.prior)) return gone(p->pid);
+    if (const auto* p = std::get_if<prior::Throttling>(&e.prior)) return gone(p->pid);
+    if (const auto* p = std::get_if<prior::CpuSets>(&e.prior)) return gone(p->pid);
+    if (auto* p = std::get_if<prior::PriorityMany>(&e.prior)) {
+      changed |= std::erase_if(p->items, [&](const auto& item) { return gone(item.first); }) > 0;
+      return p->items.empty();
+    }
+    return false;
+  });
+  return changed || entries.size() != before;
+}
+
 // What happened to one action: go on with the next, or end the tweak.
 enum class Next { go_on, end };
 
@@ -135,12 +154,20 @@ struct SessionApply {
 GameSession apply_session_tweaks(SystemOps& ops, std::span<const Tweak> tweaks, const Config& config,
                                  const std::filesystem::path& dir, PerGame& per_game,
                                  const Detection& game, std::uint32_t pid,
-                                 std::chrono::steady_clock::time_point started) {
+                                 std::chrono::steady_clock::time_point started,
+                                 const ProcessStartTime& process_started) {
   GameSession session;
   session.game = game;
   session.pid = pid;
   session.started = started;
-  if (auto leftover = load_session(dir, tweaks)) session.undo = std::move(*leftover);
+  const auto written = files::modified(dir / kSessionFile);
+  if (auto leftover = load_session(dir, tweaks)) {
+    session.undo = std::move(*leftover);
+    std::optional<RecordTime> record;
+    if (written) record = RecordTime{*written, process_started};
+    if (settle_leftovers(ops, session.undo, record ? &*record : nullptr))
+      (void)save_session(dir, session.undo);
+  }
   if (config.paused) return session;
 
   const SystemInfo info = ops.system_info();

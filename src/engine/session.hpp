@@ -56,12 +56,16 @@ struct GameSession {
 // Applies every enabled session tweak that fits this machine and this game,
 // each change recorded before it is made. Never fails: every failure ends up
 // in an Optimization. The caller holds the per-game lock for the whole call.
-// `started` is the session's start on the monotonic clock.
+// `started` is the session's start on the monotonic clock. Leftover entries
+// of a process that has exited, or whose id a process started after
+// session.json was written has taken, are settled (dropped, as undone) when
+// the file is loaded, while its time still tells when they were written.
 GameSession apply_session_tweaks(SystemOps& ops, std::span<const Tweak> tweaks, const Config& config,
                                  const std::filesystem::path& dir, PerGame& per_game,
                                  const Detection& game, std::uint32_t pid,
                                  std::chrono::steady_clock::time_point started =
-                                     std::chrono::steady_clock::now());
+                                     std::chrono::steady_clock::now(),
+                                 const ProcessStartTime& process_started = process_start_time);
 
 // Undoes session entries newest first. Failures stay in session.json and come
 // back as "{tweak}: {error}"; with none left session.json is deleted (or,

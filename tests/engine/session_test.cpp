@@ -1,6 +1,7 @@
 // Session tweaks of a running game against the fake machine.
 #include <gtest/gtest.h>
 
+#include "engine/file_io.hpp"
 #include "engine/printers.hpp"
 #include "engine/session.hpp"
 #include "engine/store.hpp"
@@ -99,7 +100,7 @@ TEST_F(SessionTest, FiltersPickTheTweaksThatFit) {
 
 TEST_F(SessionTest, PausedAppliesNothingAndKeepsLeftovers) {
   const std::vector<Entry> leftover{{"keep_awake", prior::KeepAwake{}},
-                                    {"game_priority_above_normal", prior::Priority{1, PriorityClass::normal}}};
+                                    {"game_priority_above_normal", prior::Priority{kPid, PriorityClass::normal}}};
   ASSERT_TRUE(save_session(dir.path(), leftover).has_value());
   config.paused = true;
   GameSession s = start(game_at(kGamePath));
@@ -330,6 +331,46 @@ TEST_F(SessionTest, AReusedProcessIdIsLeftAlone) {
   auto older = [&](std::uint32_t) { return std::optional(*rewritten - std::chrono::hours(1)); };
   EXPECT_TRUE(restore_session(ops, dir.path(), s.undo, older).empty());
   EXPECT_EQ(ops.process(kPid).priority, PriorityClass::normal);
+}
+
+TEST_F(SessionTest, LeftoversOfGoneProcessesAreSettledByTheLoadedFilesTime) {
+  ops.add_process(301, "OneDrive.exe");
+  ops.add_process(302, "old.exe");
+  ops.add_process(999, "gone.exe");
+  ops.process(999).alive = false;
+  const std::vector<Entry> leftover{
+      {"game_priority_above_normal", prior::Priority{kPid, PriorityClass::idle}},  // id taken since
+      {"game_throttling_off", prior::Throttling{302}},                              // the recorded process
+      {"game_throttling_off", prior::Throttling{999}},                              // exited
+      {"background_apps_lower", prior::PriorityMany{{{300, PriorityClass::high}, {302, PriorityClass::normal}}}},
+      {"keep_awake", prior::KeepAwake{}}};
+  ASSERT_TRUE(save_session(dir.path(), leftover).has_value());
+  const auto written = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::last_write_time(dir / "session.json", written);
+  const auto written_at = files::modified(dir / "session.json");
+  ASSERT_TRUE(written_at.has_value());
+  // kPid and 300 started after the file was written, 302 before it.
+  auto started = [&](std::uint32_t pid) {
+    return std::optional(*written_at + (pid == 302 ? -std::chrono::hours(1) : std::chrono::hours(1)));
+  };
+  config.paused = true;
+  GameSession s = apply_session_tweaks(ops, catalog.tweak, config, dir.path(), per_game, game_at(kGamePath), kPid,
+                                       std::chrono::steady_clock::now(), started);
+  const std::vector<Entry> kept{
+      {"game_throttling_off", prior::Throttling{302}},
+      {"background_apps_lower", prior::PriorityMany{{{302, PriorityClass::normal}}}},
+      {"keep_awake", prior::KeepAwake{}}};
+  EXPECT_EQ(s.undo, kept);
+  EXPECT_EQ(load_session(dir.path(), catalog.tweak), kept);
+  EXPECT_TRUE(ops.changes.empty());
+
+  // Nothing to settle: the file is left as it was.
+  const auto before = fs::last_write_time(dir / "session.json");
+  GameSession again = apply_session_tweaks(ops, catalog.tweak, config, dir.path(), per_game, game_at(kGamePath),
+                                           kPid, std::chrono::steady_clock::now(),
+                                           [](std::uint32_t) { return std::optional<std::chrono::system_clock::time_point>(); });
+  EXPECT_EQ(again.undo, kept);
+  EXPECT_EQ(fs::last_write_time(dir / "session.json"), before);
 }
 
 TEST_F(SessionTest, UnreadableSessionFileStopsEverySessionChange) {
