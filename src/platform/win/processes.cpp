@@ -67,16 +67,26 @@ Result<std::vector<ProcessEntry>> list_processes() {
   return out;
 }
 
-bool process_alive(std::uint32_t pid) {
+bool process_alive(std::uint32_t pid) { return process_alive_with(pid, OpenProcess); }
+
+bool process_alive_with(std::uint32_t pid, OpenProcessFn open) {
   // Alive while the process object is not signalled: an exit code of 259 is
   // a real exit code too, so it cannot tell.
-  auto process = open_process(pid, PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE);
-  if (!process) return false;
-  DWORD wait = WaitForSingleObject(process->get(), 0);
+  Handle process(open(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid));
+  if (!process) {
+    // Some processes (protected ones, other users') refuse the right to wait
+    // but answer a query: an access refusal is no sign of an exit.
+    if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+    Handle query(open(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!query) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    return GetExitCodeProcess(query.get(), &code) && code == STILL_ACTIVE;
+  }
+  DWORD wait = WaitForSingleObject(process.get(), 0);
   if (wait == WAIT_TIMEOUT) return true;
   if (wait == WAIT_OBJECT_0) return false;
   DWORD code = 0;
-  return GetExitCodeProcess(process->get(), &code) && code == STILL_ACTIVE;
+  return GetExitCodeProcess(process.get(), &code) && code == STILL_ACTIVE;
 }
 
 Result<PriorityClass> priority_of(std::uint32_t pid) {

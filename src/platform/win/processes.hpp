@@ -1,6 +1,8 @@
 #pragma once
 // Processes, memory, mouse, the foreground window, 3-D API use, own usage
 // and executable icons.
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,6 +16,10 @@ Result<MouseParams> mouse_params();
 Status set_mouse_params(const MouseParams& params);
 Result<std::vector<ProcessEntry>> list_processes();
 bool process_alive(std::uint32_t pid);
+// process_alive through `open` (OpenProcess's shape), so a test can have a
+// right refused.
+using OpenProcessFn = HANDLE(WINAPI*)(DWORD access, BOOL inherit, DWORD pid);
+bool process_alive_with(std::uint32_t pid, OpenProcessFn open);
 Result<PriorityClass> priority_of(std::uint32_t pid);
 Status set_priority(std::uint32_t pid, PriorityClass cls);
 Status set_power_throttling(std::uint32_t pid, std::optional<bool> throttle);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/process_rules.hpp"
+#include "platform/win/processes.hpp"
 #include "platform/win/win_child.hpp"
 #include "platform/win/win_ops.hpp"
 #include "platform/win/win_util.hpp"
@@ -70,6 +71,32 @@ TEST(WinProcesses, ListAndAliveness) {
     EXPECT_FALSE(ops.process_alive(done.pid())) << "exit code " << win::narrow(code);
   }
   EXPECT_FALSE(ops.process_alive(0xFFFFFFF0u));
+}
+
+HANDLE WINAPI open_without_synchronize(DWORD access, BOOL inherit, DWORD pid) {
+  if (access & SYNCHRONIZE) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return OpenProcess(access, inherit, pid);
+}
+
+HANDLE WINAPI open_refused(DWORD, BOOL, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
+}
+
+// A process that refuses the right to wait on it is not taken for exited.
+TEST(WinProcesses, AlivenessWhenWaitingIsRefused) {
+  ReadyChild c("platform_idle");
+  EXPECT_TRUE(win::process_alive_with(c.child.pid(), open_without_synchronize));
+  EXPECT_TRUE(win::process_alive_with(GetCurrentProcessId(), open_without_synchronize));
+  WinChild done("platform_exit", {L"0"});
+  ASSERT_EQ(done.wait(), 0u);
+  EXPECT_FALSE(win::process_alive_with(done.pid(), open_without_synchronize));
+  EXPECT_FALSE(win::process_alive_with(0xFFFFFFF0u, open_without_synchronize));
+  // Refused even a query: it exists, so it is not reported gone.
+  EXPECT_TRUE(win::process_alive_with(c.child.pid(), open_refused));
 }
 
 TEST(WinProcesses, ErrorsNameTheProcess) {
