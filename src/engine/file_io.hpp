@@ -27,14 +27,29 @@ struct ReadError {
 
 std::expected<std::string, ReadError> read_whole(const fs::path& file);
 
+inline constexpr const char* kFolderIsLink = "the folder is a link to another place";
+
 // Creates `dir` and every missing parent; an existing folder is success, an
 // existing file in its place is an error. When `protect` is set, a folder
 // that this call creates gets the access list of the program's data folder
 // (on Windows: only Administrators and SYSTEM may write, users may read).
+// A protected folder that already exists (another user may have made it
+// first) is refused when it is a link ("the folder is a link to another
+// place"); otherwise, once per process, Administrators become its owner and
+// it gets the same access list.
 Status create_folders(const fs::path& dir, bool protect);
 
 // Creates or empties `file`, writes `text`, flushes it to the disk, closes it.
 Status write_flushed(const fs::path& file, std::string_view text);
+
+// Deletes `file` (a link itself, never what it points to), then creates it
+// anew, unshared while it is written, writes `text`, flushes and closes it.
+// For temporary files: nothing planted in their place is written through.
+Status write_new_flushed(const fs::path& file, std::string_view text);
+
+// Appends `text` to `file`, creating it when missing; a link in its place is
+// refused, never followed.
+Status append_no_follow(const fs::path& file, std::string_view text);
 
 // Renames `from` to `to`, replacing an existing `to`.
 Status replace(const fs::path& from, const fs::path& to);

@@ -19,6 +19,28 @@ std::string errno_text(int e) { return std::error_code(e, std::generic_category(
 
 std::unexpected<std::string> last_error() { return fail(errno_text(errno)); }
 
+// Writes all of `text` to `fd`, flushes it to the disk and closes it.
+Status write_all_and_close(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return fail(errno_text(e));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return fail(errno_text(e));
+  }
+  if (::close(fd) != 0) return last_error();
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::string, ReadError> read_whole(const fs::path& file) {
@@ -44,7 +66,11 @@ std::expected<std::string, ReadError> read_whole(const fs::path& file) {
   return out;
 }
 
-Status create_folders(const fs::path& dir, bool /*protect: access lists are Windows-only*/) {
+// Access lists are Windows-only; a link in place of the protected folder is
+// refused here too.
+Status create_folders(const fs::path& dir, bool protect) {
+  if (struct stat st{}; protect && ::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return fail(kFolderIsLink);
   std::vector<fs::path> missing;
   for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
     struct stat st{};
@@ -65,6 +91,19 @@ Status create_folders(const fs::path& dir, bool /*protect: access lists are Wind
 Status write_flushed(const fs::path& file, std::string_view text) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return last_error();
+  return write_all_and_close(fd, text);
+}
+
+Status write_new_flushed(const fs::path& file, std::string_view text) {
+  (void)::unlink(file.c_str());  // a folder in its place stays, and the open fails
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return last_error();
+  return write_all_and_close(fd, text);
+}
+
+Status append_no_follow(const fs::path& file, std::string_view text) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return last_error();
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -75,11 +114,6 @@ Status write_flushed(const fs::path& file, std::string_view text) {
       return fail(errno_text(e));
     }
     done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(errno_text(e));
   }
   if (::close(fd) != 0) return last_error();
   return {};

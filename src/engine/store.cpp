@@ -77,7 +77,7 @@ Status save_store_file(const fs::path& dir, std::string_view name, std::string_v
   const fs::path target = dir / name_path(name);
   fs::path tmp = target;
   tmp += ".tmp";
-  if (auto r = files::write_flushed(tmp, text); !r)
+  if (auto r = files::write_new_flushed(tmp, text); !r)
     return fail(fmt::format("cannot write {}: {}", files::path_text(tmp), r.error()));
   if (auto r = files::replace(tmp, target); !r)
     return fail(fmt::format("cannot save {}: {}", name, r.error()));

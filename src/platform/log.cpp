@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "engine/data_dir.hpp"
@@ -30,9 +29,8 @@ void append_log_line(const std::filesystem::path& data_dir, std::string_view mes
   (void)create_data_folder(data_dir);
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kLogRestartSize) std::filesystem::remove(path, ec);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return;
-  out << log_line_text(unix_seconds, message);
+  // Never through a link: the program runs elevated.
+  (void)files::append_no_follow(path, log_line_text(unix_seconds, message));
 }
 
 void log_line(std::string_view message) {

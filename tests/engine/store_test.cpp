@@ -8,8 +8,11 @@
 #include <charconv>
 
 #include "engine/config.hpp"
+#include "engine/data_dir.hpp"
+#include "engine/file_io.hpp"
 #include "engine/store.hpp"
 #include "engine/test_catalog.hpp"
+#include "support/env_var.hpp"
 #include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "pergame/per_game.hpp"
@@ -393,6 +396,43 @@ TEST(Stores, ATemporaryFileThatCannotBeWritten) {
   EXPECT_TRUE(r.error().starts_with(prefix)) << r.error();
   EXPECT_EQ(file_text(dir / "session.json"), "[]");
 }
+
+TEST(Stores, ALeftoverTemporaryFileIsReplaced) {
+  TempDir dir;
+  put_file(dir / "journal.json.tmp", std::string(5000, 'x'));
+  ASSERT_TRUE(save_journal(dir.path(), {}).has_value());
+  EXPECT_EQ(file_text(dir / "journal.json"), "{\n  \"entries\": []\n}");
+  EXPECT_FALSE(fs::exists(dir / "journal.json.tmp"));
+}
+
+#ifndef _WIN32
+// Links planted by someone else are never written through (the host build
+// makes real links; the Windows cases are in the Windows tests).
+TEST(Stores, ALinkInPlaceOfTheTemporaryFileIsNotFollowed) {
+  TempDir dir;
+  put_file(dir / "elsewhere", "keep");
+  fs::create_symlink(dir / "elsewhere", dir / "config.json.tmp");
+  ASSERT_TRUE(save_config(dir.path(), default_config()).has_value());
+  EXPECT_EQ(file_text(dir / "elsewhere"), "keep");
+  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "config.json")));
+  EXPECT_EQ(load_config(dir.path()), default_config());
+}
+
+TEST(Stores, TheDefaultFolderMustNotBeALink) {
+  TempDir base;
+  fs::create_directories(base / "elsewhere");
+  fs::create_symlink(base / "elsewhere", base / "Vorflux");
+  testing::EnvVar program_data("ProgramData", files::path_text(base.path()));
+  const auto folder = default_data_dir();
+  ASSERT_TRUE(folder.has_value());
+  auto r = save_config(*folder, default_config());
+  EXPECT_EQ(r, Status(fail("cannot create " + files::path_text(*folder) + ": the folder is a link to another place")));
+  EXPECT_TRUE(fs::is_empty(base / "elsewhere"));
+  // A folder the user chose may be a link.
+  fs::create_symlink(base / "elsewhere", base / "chosen");
+  EXPECT_TRUE(save_config(base / "chosen", default_config()).has_value());
+}
+#endif
 
 TEST(Stores, AFileThatCouldNotBeReadIsNeverReplaced) {
   TempDir dir;

@@ -74,3 +74,25 @@ TEST_F(LogFile, FatalBoxText) {
 
 }  // namespace
 }  // namespace vorflux
+
+#ifndef _WIN32
+namespace vorflux {
+namespace {
+
+// The program runs elevated: a link planted as the log is never written through.
+TEST(LogLinks, ALinkInPlaceOfTheLogIsNotFollowed) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("vorflux-log-link-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  { std::ofstream(dir / "elsewhere") << "keep"; }
+  fs::create_symlink(dir / "elsewhere", dir / "vorflux.log");
+  append_log_line(dir, "line", 1);
+  EXPECT_EQ(read_all(dir / "elsewhere"), "keep");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "vorflux.log")));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vorflux
+#endif

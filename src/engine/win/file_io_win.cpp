@@ -1,8 +1,11 @@
 // The file operations of the stores on Windows, through the wide API.
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -43,6 +46,49 @@ class Descriptor {
   DWORD error_ = 0;
 };
 
+// Gives an existing protected folder to Administrators with the data
+// folder's access list, once per process and folder: another user may have
+// created it first, with rights of their own.
+Status secure_existing_folder(const fs::path& dir) {
+  static std::mutex mutex;
+  static std::set<std::wstring> secured;
+  std::lock_guard lock(mutex);
+  if (secured.contains(dir.wstring())) return {};
+  const std::wstring sddl = std::wstring(L"O:BA") + kDataFolderSddl;
+  Descriptor descriptor(sddl.c_str());
+  if (!descriptor.get()) return fail(win::system_message(descriptor.error()));
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  BOOL present = FALSE, defaulted = FALSE;
+  if (!GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted) ||
+      !GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted))
+    return last_error();
+  std::wstring path = dir.wstring();
+  const DWORD r = SetNamedSecurityInfoW(
+      path.data(), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, owner,
+      nullptr, dacl, nullptr);
+  if (r != ERROR_SUCCESS) return fail(win::system_message(r));
+  secured.insert(dir.wstring());
+  return {};
+}
+
+// Writes all of `text` through `h`, flushes it to the disk and closes it.
+Status write_all_and_close(win::Handle& h, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h.get(), text.data() + done, chunk, &written, nullptr)) return last_error();
+    done += written;
+  }
+  if (!FlushFileBuffers(h.get())) return last_error();
+  const BOOL closed = CloseHandle(h.get());
+  *h.out() = nullptr;
+  if (!closed) return last_error();
+  return {};
+}
+
 }  // namespace
 
 std::expected<std::string, ReadError> read_whole(const fs::path& file) {
@@ -74,7 +120,11 @@ Status create_folders(const fs::path& dir, bool protect) {
     if (p == p.parent_path()) break;
   }
   if (missing.empty()) {
-    if (is_folder(dir)) return {};
+    if (is_folder(dir)) {
+      if (!protect) return {};
+      if (GetFileAttributesW(dir.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) return fail(kFolderIsLink);
+      return secure_existing_folder(dir);
+    }
     // A file stands where the folder should be: let the system say so.
     if (!CreateDirectoryW(dir.c_str(), nullptr)) return last_error();
     return {};
@@ -107,6 +157,27 @@ Status write_flushed(const fs::path& file, std::string_view text) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return last_error();
+  return write_all_and_close(h, text);
+}
+
+Status write_new_flushed(const fs::path& file, std::string_view text) {
+  // DeleteFileW removes a link itself; a folder or a file held open stays,
+  // and the creation below fails.
+  (void)DeleteFileW(file.c_str());
+  win::Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) return last_error();
+  return write_all_and_close(h, text);
+}
+
+Status append_no_follow(const fs::path& file, std::string_view text) {
+  win::Handle h(CreateFileW(file.c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) return last_error();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h.get(), &info)) return last_error();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return fail("the file is a link to another place");
   std::size_t done = 0;
   while (done < text.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
@@ -114,12 +185,6 @@ Status write_flushed(const fs::path& file, std::string_view text) {
     if (!WriteFile(h.get(), text.data() + done, chunk, &written, nullptr)) return last_error();
     done += written;
   }
-  if (!FlushFileBuffers(h.get())) return last_error();
-  if (!CloseHandle(h.get())) {
-    *h.out() = nullptr;
-    return last_error();
-  }
-  *h.out() = nullptr;
   return {};
 }
 

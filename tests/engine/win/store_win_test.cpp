@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/config.hpp"
@@ -182,6 +183,74 @@ TEST(StoresOnWindows, TheDefaultDataFolderIsCreatedWithItsAccessList) {
   bool chosen_protected = true;
   dacl_text(base / "chosen", &chosen_protected);
   EXPECT_FALSE(chosen_protected);
+}
+
+// A folder link to test with: under Wine the prefix's own "dosdevices\c:"
+// (a link Wine shows as a reparse point; Wine cannot make new ones), on
+// Windows a new directory link.
+std::optional<fs::path> folder_link(const TempDir& dir) {
+  if (under_wine()) {
+    const wchar_t* prefix = _wgetenv(L"WINEPREFIX");
+    if (!prefix || *prefix != L'/') return std::nullopt;
+    std::wstring path = std::wstring(L"Z:") + prefix + L"/dosdevices/c:";
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return fs::path(path);
+  }
+  fs::create_directories(dir / "target");
+  const fs::path link = dir / "link";
+  if (!CreateSymbolicLinkW(link.c_str(), (dir / "target").c_str(),
+                           SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    return std::nullopt;
+  return link;
+}
+
+TEST(StoresOnWindows, AnExistingProtectedFolderIsTakenOverUnlessItIsALink) {
+  TempDir dir;
+  const auto link = folder_link(dir);
+  if (!link) GTEST_SKIP() << "no folder link can be made here";
+  ASSERT_NE(GetFileAttributesW(link->c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(files::create_folders(*link, true), Status(fail(files::kFolderIsLink)));
+  EXPECT_TRUE(files::create_folders(*link, false).has_value());  // a folder the user chose
+
+  // Made by someone else, before the program: it gets the program's owner and list.
+  const fs::path folder = dir / "made-before";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(files::create_folders(folder, true).has_value());
+  ASSERT_TRUE(files::create_folders(folder, true).has_value());  // once per process
+  if (under_wine()) return;  // Wine keeps no owners or access lists on files
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PACL dacl = nullptr;
+  PSID owner = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  &owner, nullptr, &dacl, nullptr, &sd),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd, &control, &revision);
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+  expect_data_folder_aces(dacl);
+  LocalFree(sd);
+}
+
+// A temporary file that another program holds open (to read what is written,
+// or to swap it) is never written through: the save fails instead.
+TEST(StoresOnWindows, ATemporaryFileHeldOpenIsNotWrittenThrough) {
+  TempDir dir;
+  testing::put_file(dir / "journal.json.tmp", "planted");
+  HANDLE held = CreateFileW((dir / "journal.json.tmp").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto r = save_journal(dir.path(), {});
+  char buffer[64] = {};
+  DWORD n = 0;
+  ReadFile(held, buffer, sizeof buffer, &n, nullptr);
+  CloseHandle(held);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().starts_with("cannot write " + files::path_text(dir / "journal.json.tmp") + ": ")) << r.error();
+  EXPECT_EQ(std::string(buffer, n), "planted");
+  EXPECT_FALSE(fs::exists(dir / "journal.json"));
+  EXPECT_TRUE(save_journal(dir.path(), {}).has_value());  // once it is let go
 }
 
 TEST(StoresOnWindows, ProcessStartTimes) {
