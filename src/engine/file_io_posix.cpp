@@ -19,8 +19,8 @@ std::string errno_text(int e) { return std::error_code(e, std::generic_category(
 
 std::unexpected<std::string> last_error() { return fail(errno_text(errno)); }
 
-// Writes all of `text` to `fd`, flushes it to the disk and closes it.
-Status write_all_and_close(int fd, std::string_view text) {
+// Writes all of `text` to `fd`; closes it when the write fails.
+Status write_all(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -32,6 +32,12 @@ Status write_all_and_close(int fd, std::string_view text) {
     }
     done += static_cast<std::size_t>(n);
   }
+  return {};
+}
+
+// Writes all of `text` to `fd`, flushes it to the disk and closes it.
+Status write_all_and_close(int fd, std::string_view text) {
+  if (auto written = write_all(fd, text); !written) return written;
   if (::fsync(fd) != 0) {
     const int e = errno;
     ::close(fd);
@@ -104,17 +110,7 @@ Status write_new_flushed(const fs::path& file, std::string_view text) {
 Status append_no_follow(const fs::path& file, std::string_view text) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return last_error();
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return fail(errno_text(e));
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (auto written = write_all(fd, text); !written) return written;
   if (::close(fd) != 0) return last_error();
   return {};
 }

@@ -73,8 +73,7 @@ Status secure_existing_folder(const fs::path& dir) {
   return {};
 }
 
-// Writes all of `text` through `h`, flushes it to the disk and closes it.
-Status write_all_and_close(win::Handle& h, std::string_view text) {
+Status write_all(win::Handle& h, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
@@ -82,6 +81,12 @@ Status write_all_and_close(win::Handle& h, std::string_view text) {
     if (!WriteFile(h.get(), text.data() + done, chunk, &written, nullptr)) return last_error();
     done += written;
   }
+  return {};
+}
+
+// Writes all of `text` through `h`, flushes it to the disk and closes it.
+Status write_all_and_close(win::Handle& h, std::string_view text) {
+  if (auto written = write_all(h, text); !written) return written;
   if (!FlushFileBuffers(h.get())) return last_error();
   const BOOL closed = CloseHandle(h.get());
   *h.out() = nullptr;
@@ -178,14 +183,7 @@ Status append_no_follow(const fs::path& file, std::string_view text) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h.get(), &info)) return last_error();
   if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return fail("the file is a link to another place");
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h.get(), text.data() + done, chunk, &written, nullptr)) return last_error();
-    done += written;
-  }
-  return {};
+  return write_all(h, text);
 }
 
 Status replace(const fs::path& from, const fs::path& to) {

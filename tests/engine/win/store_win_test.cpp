@@ -141,6 +141,26 @@ bool under_wine() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// The folder's access list is protected and holds exactly the data folder's
+// entries; `administrators_own` also checks who owns it.
+void expect_protected_data_folder(const fs::path& folder, bool administrators_own) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PACL dacl = nullptr;
+  PSID owner = nullptr;
+  ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  &owner, nullptr, &dacl, nullptr, &sd),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  if (administrators_own) {
+    EXPECT_TRUE(IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd, &control, &revision);
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+  expect_data_folder_aces(dacl);
+  LocalFree(sd);
+}
+
 TEST(StoresOnWindows, TheDataFolderAccessList) {
   PSECURITY_DESCRIPTOR sd = nullptr;
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(files::kDataFolderSddl, SDDL_REVISION_1, &sd,
@@ -168,17 +188,7 @@ TEST(StoresOnWindows, TheDefaultDataFolderIsCreatedWithItsAccessList) {
   ASSERT_TRUE(save_config(base / "chosen", default_config()).has_value());
   if (under_wine()) return;
 
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  PACL dacl = nullptr;
-  ASSERT_EQ(GetNamedSecurityInfoW(folder->c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                  &dacl, nullptr, &sd),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  GetSecurityDescriptorControl(sd, &control, &revision);
-  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
-  expect_data_folder_aces(dacl);
-  LocalFree(sd);
+  expect_protected_data_folder(*folder, false);
   // A folder the user chose keeps what it inherits.
   bool chosen_protected = true;
   dacl_text(base / "chosen", &chosen_protected);
@@ -218,19 +228,7 @@ TEST(StoresOnWindows, AnExistingProtectedFolderIsTakenOverUnlessItIsALink) {
   ASSERT_TRUE(files::create_folders(folder, true).has_value());
   ASSERT_TRUE(files::create_folders(folder, true).has_value());  // once per process
   if (under_wine()) return;  // Wine keeps no owners or access lists on files
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  PACL dacl = nullptr;
-  PSID owner = nullptr;
-  ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                  &owner, nullptr, &dacl, nullptr, &sd),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_TRUE(IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  GetSecurityDescriptorControl(sd, &control, &revision);
-  EXPECT_NE(control & SE_DACL_PROTECTED, 0);
-  expect_data_folder_aces(dacl);
-  LocalFree(sd);
+  expect_protected_data_folder(folder, true);
 }
 
 // A temporary file that another program holds open (to read what is written,
