@@ -36,10 +36,20 @@ const char* exception_name(DWORD code) {
   }
 }
 
+// A C++ throw raises this code. libgcc relies on the top-level filter
+// (the C run time's, until ours replaced it) to let a continuable one go on:
+// the throw then ends in std::terminate with the exception's own text.
+constexpr DWORD kGccExceptionMask = 0x20ffffff;
+constexpr DWORD kGccExceptionMagic = 0x20474343;
+
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD* rec = info ? info->ExceptionRecord : nullptr;
   DWORD code = rec ? rec->ExceptionCode : 0;
   void* address = rec ? rec->ExceptionAddress : nullptr;
+  if (rec && (code & kGccExceptionMask) == kGccExceptionMagic &&
+      (rec->ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0) {
+    return EXCEPTION_CONTINUE_EXECUTION;
+  }
   report_panic(Failure{fmt::format("address {}", address),
                        fmt::format("{} (0x{:08x})", exception_name(code), code)});
 }

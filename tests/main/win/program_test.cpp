@@ -45,6 +45,11 @@ VORFLUX_CHILD_MODE(crash_throw_in_thread) {
   return 0;
 }
 
+VORFLUX_CHILD_MODE(crash_throw_on_main) {
+  install_windows_crash_reporter(false);
+  throw std::runtime_error("thrown on the main thread");
+}
+
 VORFLUX_CHILD_MODE(crash_access_violation) {
   install_windows_crash_reporter(false);
   volatile int* p = nullptr;
@@ -63,6 +68,7 @@ TEST_F(ProgramExe, CrashesOnAnyThreadReachTheReporter) {
     const char* report;
   } cases[] = {
       {L"--vorflux-child=crash_throw_in_thread", "crashed: uncaught exception:\nthrown on a worker\n"},
+      {L"--vorflux-child=crash_throw_on_main", "crashed: uncaught exception:\nthrown on the main thread\n"},
       {L"--vorflux-child=crash_access_violation", ":\naccess violation (0xc0000005)\n"},
       {L"--vorflux-child=crash_fatal", "program_test.cpp:"},
   };
@@ -75,6 +81,26 @@ TEST_F(ProgramExe, CrashesOnAnyThreadReachTheReporter) {
     std::string log = file_text(dir_ / "vorflux.log");
     EXPECT_NE(log.find("] crashed: "), std::string::npos) << log;
   }
+}
+
+// A C++ throw first reaches the top-level filter as a continuable GCC
+// exception; the filter must let it go on to std::terminate, which reports
+// the exception's own text (the C run time's filter did that before ours).
+VORFLUX_CHILD_MODE(filter_passes_cxx_throw_on) {
+  install_windows_crash_reporter(false);
+  LPTOP_LEVEL_EXCEPTION_FILTER ours = SetUnhandledExceptionFilter(nullptr);
+  SetUnhandledExceptionFilter(ours);
+  EXCEPTION_RECORD rec{};
+  rec.ExceptionCode = 0x20474343;
+  EXCEPTION_POINTERS info{&rec, nullptr};
+  return ours(&info) == EXCEPTION_CONTINUE_EXECUTION ? 0 : 1;
+}
+
+TEST_F(ProgramExe, CxxThrowPassesTheFilterOnToTerminate) {
+  RunResult r = run_program(test_exe_dir() + L"vorflux_tests.exe", {L"--vorflux-child=filter_passes_cxx_throw_on"},
+                            env());
+  EXPECT_EQ(r.exit_code, 0u) << r.out;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
