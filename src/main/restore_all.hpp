@@ -1,6 +1,6 @@
 #pragma once
 // The --restore-all mode: undoes every change the program made, without a
-// window, and reports each failure. The Windows entry (main/win/modes.hpp)
+// window, and reports each failure. The Windows entry (main/win/restore_all_win.hpp)
 // fills RestoreAllSteps with the real system.
 #include <filesystem>
 #include <functional>
