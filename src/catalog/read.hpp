@@ -316,10 +316,6 @@ read::Read<PriorityClass> read_priority_class(const json::Value& v);
 read::Read<CpuSetPreference> read_cpu_set_preference(const json::Value& v);
 // A one-key table: {dword = n}, {sz = "text"} or {raw = {ty = n, data = [bytes]}}.
 read::Read<RegData> read_reg_data(const json::Value& v);
-inline read::Read<PriorityClass> read_priority_class_json(const json::Value& v) {
-  return read_priority_class(v);
-}
-inline read::Read<RegData> read_reg_data_json(const json::Value& v) { return read_reg_data(v); }
 
 // Writes `data` as its one-member object, the form read_reg_data reads.
 void write_reg_data_json(json::Writer& w, const RegData& data);

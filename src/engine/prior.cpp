@@ -150,7 +150,7 @@ Read<std::pair<std::uint32_t, PriorityClass>> read_priority_item(const Value& v)
   if (auto r = check_length(v, 2, "a tuple of size 2"); !r) return std::unexpected(r.error());
   auto pid = read::read_u32(v.items()[0]);
   if (!pid) return std::unexpected(std::move(pid.error()));
-  auto cls = read_priority_class_json(v.items()[1]);
+  auto cls = read_priority_class(v.items()[1]);
   if (!cls) return std::unexpected(std::move(cls.error()));
   return std::pair{*pid, *cls};
 }
@@ -194,7 +194,7 @@ Read<Prior> read_prior_json(const Value& v) {
       auto r = read::read_fields(v, "struct variant Prior::Registry",
                                  {{"key", Need::required, read::into(p.key)},
                                   {"name", Need::required, read::into(p.name)},
-                                  {"value", Need::optional, into_optional(p.value, read_reg_data_json)}});
+                                  {"value", Need::optional, into_optional(p.value, read_reg_data)}});
       return done(std::move(r), std::move(p));
     }
     case 1: {
@@ -224,7 +224,7 @@ Read<Prior> read_prior_json(const Value& v) {
       auto r = read::read_fields(
           v, "struct variant Prior::Priority",
           {{"pid", Need::required, read::into(p.pid)},
-           {"class", Need::required, read::into(p.class_, read_priority_class_json)}});
+           {"class", Need::required, read::into(p.class_, read_priority_class)}});
       return done(std::move(r), std::move(p));
     }
     case 5: {

@@ -271,7 +271,7 @@ TEST(ReadWords, ValueSetsInJsonAndActionFields) {
   EXPECT_EQ(read_genre_json(json_doc(R"("mmo")")).value(), Genre::mmo);
   EXPECT_EQ(read::json_error_text(read_genre_json(json_doc("3")).error()),
             "invalid type: integer `3`, expected string or map at line 1 column 1");
-  EXPECT_EQ(read_priority_class_json(json_doc(R"("above_normal")")).value(), PriorityClass::above_normal);
+  EXPECT_EQ(read_priority_class(json_doc(R"("above_normal")")).value(), PriorityClass::above_normal);
   EXPECT_EQ(read_priority_class(toml_value("3")).error().message, "invalid type: integer `3`, expected string or map");
   EXPECT_EQ(read_priority_class(toml_value("'High'")).error().message,
             "unknown variant `High`, expected one of `idle`, `below_normal`, `normal`, `above_normal`, `high`");
@@ -323,10 +323,10 @@ TEST(ReadRegData, OneKeyNamesTheForm) {
 
 TEST(ReadRegData, SameRulesInJson) {
   EXPECT_EQ(reg(json_doc(R"({"sz": "C:\\Games"})")), R"({"sz":"C:\\Games"})");
-  EXPECT_EQ(std::get<RegSz>(read_reg_data_json(json_doc(R"({"sz": "a\\b"})")).value()).value, "a\\b");
+  EXPECT_EQ(std::get<RegSz>(read_reg_data(json_doc(R"({"sz": "a\\b"})")).value()).value, "a\\b");
   EXPECT_EQ(reg(json_doc(R"({"Sz": "x"})")), "unknown variant `Sz`, expected one of `dword`, `sz`, `raw`");
   EXPECT_EQ(reg(json_doc(R"({"raw": {"ty": 1, "data": [1], "ty": 2}})")), "duplicate field `ty`");
-  auto e = read_reg_data_json(json_doc("{\"raw\": {\"ty\": 1,\n \"data\": [1, 2.5]}}"));
+  auto e = read_reg_data(json_doc("{\"raw\": {\"ty\": 1,\n \"data\": [1, 2.5]}}"));
   EXPECT_EQ(read::json_error_text(e.error()),
             "invalid type: floating point `2.5`, expected u8 at line 2 column 16");
 }
