@@ -3,15 +3,14 @@
 namespace vorflux::toolkit {
 
 void RepaintScheduler::request_at(Clock::time_point when) {
-  std::shared_ptr<std::function<void()>> wake;
   {
     std::lock_guard lock(mutex_);
     ++requests_;
     if (deadline_ && *deadline_ <= when) return;
     deadline_ = when;
-    wake = waker_;
   }
-  if (wake && *wake) (*wake)();
+  std::lock_guard lock(waker_mutex_);
+  if (waker_) waker_();
 }
 
 bool RepaintScheduler::due(Clock::time_point now) const {
@@ -35,8 +34,8 @@ uint64_t RepaintScheduler::requests() const {
 }
 
 void RepaintScheduler::set_waker(std::function<void()> waker) {
-  std::lock_guard lock(mutex_);
-  waker_ = waker ? std::make_shared<std::function<void()>>(std::move(waker)) : nullptr;
+  std::lock_guard lock(waker_mutex_);
+  waker_ = std::move(waker);
 }
 
 }  // namespace vorflux::toolkit

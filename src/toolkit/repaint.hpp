@@ -29,15 +29,20 @@ class RepaintScheduler {
   void frame_started(Clock::time_point now);
   uint64_t requests() const;  // how many requests were made (for tests)
 
-  // Called, outside the lock, when a request brings the deadline forward,
-  // so a sleeping loop wakes up. Cleared when the window goes.
+  // Called when a request brings the deadline forward, so a sleeping loop
+  // wakes up. Cleared when the window goes: once set_waker returns, the old
+  // waker is neither running nor called again (it may name a window that
+  // is about to be destroyed). The waker must not call back into this.
   void set_waker(std::function<void()> waker);
 
  private:
   mutable std::mutex mutex_;
   std::optional<Clock::time_point> deadline_;
-  std::shared_ptr<std::function<void()>> waker_;
   uint64_t requests_ = 0;
+  // Apart from mutex_, so the event loop never waits on a waker to read
+  // its deadline.
+  std::mutex waker_mutex_;
+  std::function<void()> waker_;
 };
 
 // Copyable, thread-safe way to ask a window for frames.

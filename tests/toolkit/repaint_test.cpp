@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -74,6 +76,46 @@ TEST(RepaintScheduler, RequestsFromManyThreads) {
   EXPECT_TRUE(s.deadline().has_value());
   EXPECT_GE(wakes.load(), 1);
   EXPECT_TRUE(s.due(Clock::now() + milliseconds(10)));
+}
+
+// The window clears the waker just before it is destroyed: a wake already
+// under way on another thread must be over by then, or it would post to a
+// window that no longer exists.
+TEST(RepaintScheduler, ClearingTheWakerWaitsForAWakeUnderWay) {
+  RepaintScheduler s;
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, release = false, finished = false;
+  s.set_waker([&] {
+    std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+    finished = true;
+  });
+  std::thread requester([&] { s.request_now(); });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
+  std::atomic<bool> cleared{false};
+  bool finished_when_cleared = false;
+  std::thread clearer([&] {
+    s.set_waker(nullptr);
+    std::lock_guard lock(m);
+    finished_when_cleared = finished;
+    cleared = true;
+  });
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_FALSE(cleared.load());
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  requester.join();
+  clearer.join();
+  EXPECT_TRUE(finished_when_cleared);
 }
 
 TEST(RepaintHandle, StaysSafeAfterTheWindowIsGone) {
