@@ -45,7 +45,7 @@ float line_height_per_em(std::span<const uint8_t> f) {
     size_t rec = 12 + size_t{t} * 16;
     if (rec + 16 > f.size()) break;
     const uint8_t* r = f.data() + rec;
-    uint32_t off = be32(r + 8);
+    const size_t off = be32(r + 8);  // widened: an offset near 4 GiB must not wrap past the check
     if (std::memcmp(r, "head", 4) == 0 && off + 20 <= f.size()) {
       units_per_em = be16(f.data() + off + 18);
       have_head = true;

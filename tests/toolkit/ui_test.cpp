@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -365,6 +367,34 @@ TEST(UiWidgets, ScrollAreaKeepsItsSizeWithoutAutoShrink) {
     EXPECT_EQ(area.rect.height(), 660 - 56);
     EXPECT_EQ(area.rect.width(), 380);
     EXPECT_EQ(after.min.y, 660 - 56 + 4);  // the footer stays at the bottom
+  }
+}
+
+// A font header whose tables lie outside the file reads as "not said".
+TEST(UiText, LineHeightOfABrokenFontFile) {
+  auto font = [](std::vector<std::pair<const char*, uint32_t>> tables, size_t size) {
+    std::vector<uint8_t> f(std::max(size, 12 + tables.size() * 16), 0);
+    f[5] = static_cast<uint8_t>(tables.size());
+    for (size_t t = 0; t < tables.size(); ++t) {
+      uint8_t* r = f.data() + 12 + t * 16;
+      std::memcpy(r, tables[t].first, 4);
+      for (int k = 0; k < 4; ++k) r[8 + k] = static_cast<uint8_t>(tables[t].second >> (24 - 8 * k));
+    }
+    f.resize(size);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"offsets that wrap around 32 bits", font({{"head", 0xFFFFFFF0u}, {"hhea", 0xFFFFFFFCu}}, 64)},
+      {"offsets past the end", font({{"head", 60}, {"hhea", 62}}, 64)},
+      {"more tables than the file holds", font({{"head", 0}}, 20)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(line_height_per_em(c.file), 1.0f);
   }
 }
 
