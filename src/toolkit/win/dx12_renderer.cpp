@@ -185,7 +185,11 @@ struct Device {
     }
     void* mapped = nullptr;
     D3D12_RANGE range{0, static_cast<SIZE_T>(up.Width)};
-    upload->Map(0, &range, &mapped);
+    if (HRESULT hr = upload->Map(0, &range, &mapped); FAILED(hr)) {
+      upload->Release();
+      tex->Release();
+      return fail(hr_text("Map", hr));
+    }
     for (int y = 0; y < padded.height; ++y)
       std::memcpy(static_cast<uint8_t*>(mapped) + static_cast<size_t>(y) * pitch,
                   padded.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(padded.width) * 4,
@@ -288,12 +292,17 @@ class Dx12Renderer final : public WindowRenderer {
     if (!chain_ || w <= 0 || h <= 0) return;
     dev_.wait_idle();
     release_targets();
-    chain_->ResizeBuffers(0, static_cast<UINT>(w), static_cast<UINT>(h), DXGI_FORMAT_UNKNOWN,
-                          DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT);
-    (void)create_targets();
+    HRESULT hr = chain_->ResizeBuffers(0, static_cast<UINT>(w), static_cast<UINT>(h), DXGI_FORMAT_UNKNOWN,
+                                       DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT);
+    // Without all targets present() reports the failure instead of drawing.
+    if (FAILED(hr) || !create_targets()) release_targets();
   }
 
   Status present(ImDrawData* data, Color32 clear) override {
+    // Checked before waiting: a wait with no Present after it would leave
+    // the next frame waiting forever.
+    const UINT back = chain_->GetCurrentBackBufferIndex();
+    if (back >= kFrames || !targets_[back]) return fail("the swap chain has no buffers after a resize");
     // The backend draws in framebuffer pixels only.
     const ImVec2 scale = data->FramebufferScale;
     if (scale.x != 1 || scale.y != 1) {
@@ -312,7 +321,6 @@ class Dx12Renderer final : public WindowRenderer {
     } else if (waitable_) {
       WaitForSingleObject(waitable_, INFINITE);
     }
-    UINT back = chain_->GetCurrentBackBufferIndex();
     ID3D12CommandAllocator* alloc = dev_.allocators[frame_];
     alloc->Reset();
     D3D12_RESOURCE_BARRIER barrier{};
@@ -370,6 +378,8 @@ class Dx12Renderer final : public WindowRenderer {
     if (backend_) ImGui_ImplDX12_Shutdown();
     backend_ = false;
     release_targets();
+    if (waitable_) CloseHandle(waitable_);
+    waitable_ = nullptr;
     release(chain_);
     dev_.destroy();
   }
