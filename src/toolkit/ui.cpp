@@ -691,6 +691,7 @@ Response collapsing_section(Ui& ui, Id id, bool default_open, const Ui::Content&
   Context& ctx = ui.ctx();
   bool open = ctx.section_open(id, default_open);
   Response button;
+  float t = 0;  // how far the body has unfolded
   ui.horizontal([&](Ui& row) {
     const float size = row.spacing().icon_width;
     button = row.interact(row.allocate_space({size, size}), id.with("toggle"), Sense::click());
@@ -699,7 +700,7 @@ Response collapsing_section(Ui& ui, Id id, bool default_open, const Ui::Content&
       ctx.set_section_open(id, open);
     }
     if (button.hovered) ctx.set_cursor_icon(CursorIcon::PointingHand);
-    float t = ctx.animate_bool(id, open, row.style().animation_time);
+    t = ctx.animate_bool(id, open, row.style().animation_time);
     // A triangle pointing right when closed, down when open, turning between.
     const WidgetVisuals& vis = button.hovered ? row.visuals().widgets.hovered : row.visuals().widgets.inactive;
     Vec2 c = button.rect.center();
@@ -710,7 +711,6 @@ Response collapsing_section(Ui& ui, Id id, bool default_open, const Ui::Content&
     row.painter().convex_polygon(pts, vis.fg_stroke.color);
     header(row);
   });
-  float t = ctx.animate_bool(id, open, ui.style().animation_time);
   if (t <= 0) return button;
   Id body_id = id.with("body");
   Rect avail = ui.available_rect_before_wrap();
