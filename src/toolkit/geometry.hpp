@@ -23,6 +23,16 @@ struct Vec2 {
 
 inline Vec2 lerp(Vec2 a, Vec2 b, float t) { return a * (1 - t) + b * t; }
 
+// The size in points of `pixels` physical pixels at `pixels_per_point`,
+// such that points × pixels_per_point, truncated as the renderers size
+// their viewport, gives `pixels` back (a plain division can land one
+// pixel short, and the whole window is then drawn squeezed by it).
+inline float points_from_pixels(int pixels, float pixels_per_point) {
+  float p = static_cast<float>(pixels) / pixels_per_point;
+  while (static_cast<int>(p * pixels_per_point) < pixels) p = std::nextafter(p, std::numeric_limits<float>::infinity());
+  return p;
+}
+
 struct Rect {
   Vec2 min;
   Vec2 max;

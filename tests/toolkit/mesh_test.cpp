@@ -138,5 +138,19 @@ TEST(Image, PaddedEdgesRepeatTheBorderTexels) {
   EXPECT_EQ(p.uv, (Rect{{0.25f, 0.25f}, {0.75f, 0.75f}}));
 }
 
+// The window's size in points times its scale, truncated as the OpenGL
+// viewport is, must be its size in pixels at every DPI Windows may report.
+TEST(Geometry, PointsFromPixelsGiveThePixelsBack) {
+  int wrong = 0;
+  for (int dpi = 96; dpi <= 480; ++dpi) {
+    const float ppp = static_cast<float>(dpi) / 96.0f;
+    for (int px = 1; px <= 4000; ++px) {
+      const float points = points_from_pixels(px, ppp);
+      if (static_cast<int>(points * ppp) != px) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace vorflux::toolkit

@@ -146,7 +146,7 @@ struct Window {
     RECT rc{};
     GetClientRect(hwnd, &rc);
     if (rc.right > 0 && rc.bottom > 0)
-      size_points = {static_cast<float>(rc.right) / ppp(), static_cast<float>(rc.bottom) / ppp()};
+      size_points = {points_from_pixels(rc.right, ppp()), points_from_pixels(rc.bottom, ppp())};
   }
 
   void apply_dwm_theme() {
