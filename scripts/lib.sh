@@ -34,21 +34,27 @@ wine_stop() {
 }
 
 xvfb_pid=
-display_start() {  # gives the Windows programs a display when there is none
-  if [ -n "${DISPLAY:-}" ] && [ -z "${VORFLUX_FORCE_XVFB:-}" ]; then return; fi
-  local n
-  for n in $(seq 91 140); do
+# An Xvfb of our own on the first free display of <first>..<last>; DISPLAY
+# points at it and xvfb_pid is its process. Fails when every display is taken.
+xvfb_start() {  # <first> <last> <screen size>
+  local n i
+  for n in $(seq "$1" "$2"); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "$3" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
-    local i
     for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && return
+      [ -e "/tmp/.X11-unix/X$n" ] && return 0
       sleep 0.1
     done
-    return
+    return 0
   done
+  return 1
+}
+
+display_start() {  # gives the Windows programs a display when there is none
+  if [ -n "${DISPLAY:-}" ] && [ -z "${VORFLUX_FORCE_XVFB:-}" ]; then return; fi
+  xvfb_start 91 140 1280x1024x24 && return
   echo "no free X display for Xvfb" >&2
   return 1
 }

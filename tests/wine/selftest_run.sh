@@ -50,17 +50,7 @@ trap finish EXIT
 
 # A display of our own: 800x600, so that the 640x480 window of the bench's
 # window child covers more than 0.6 of it without being fullscreen.
-for n in $(seq 141 190); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-  own_xvfb=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-  done
-  break
-done
+xvfb_start 141 190 800x600x24 && own_xvfb=$xvfb_pid
 if [ -z "$own_xvfb" ]; then
   echo "selftest run: no free X display" >&2
   echo "selftest run: failed"

@@ -199,19 +199,10 @@ TEST(ToolkitGallery, ScreenshotPixels) {
   DeleteFileW(shot.c_str());
 
   // The gallery in the background, its output in a file.
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(out, INVALID_HANDLE_VALUE);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
   PROCESS_INFORMATION pi{};
   std::wstring exe = dir + L"vorflux_gallery.exe";
   std::wstring cmd = L"\"" + exe + L"\" --script=show \"--ready=" + ready + L"\"";
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
-  CloseHandle(out);
+  ASSERT_TRUE(testing::start_to_file(exe, cmd, log, 0, pi));
 
   int ox = -1, oy = -1;
   for (int i = 0; i < 200 && ox < 0; ++i) {

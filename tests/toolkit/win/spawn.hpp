@@ -20,6 +20,25 @@ struct Spawned {
   std::string out;
 };
 
+// Starts `path` with command line `cmd`, its output going to `log`; the
+// caller waits for and closes the returned handles. False when it cannot start.
+inline bool start_to_file(const std::wstring& path, std::wstring cmd, const std::wstring& log, DWORD flags,
+                          PROCESS_INFORMATION& pi) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS, 0,
+                           nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  pi = {};
+  const BOOL ok = CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi);
+  CloseHandle(out);
+  return ok != FALSE;
+}
+
 inline Spawned spawn_to_file(const std::wstring& exe, const std::vector<std::wstring>& args, unsigned timeout_ms,
                              const std::wstring& log_name) {
   const std::wstring dir = vorflux::testing::test_exe_dir();
@@ -28,19 +47,8 @@ inline Spawned spawn_to_file(const std::wstring& exe, const std::vector<std::wst
   std::wstring cmd = L"\"" + path + L"\"";
   for (const auto& a : args) cmd += L" \"" + a + L"\"";
   Spawned result;
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS, 0,
-                           nullptr);
-  if (out == INVALID_HANDLE_VALUE) return result;
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
   PROCESS_INFORMATION pi{};
-  BOOL ok = CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
-  CloseHandle(out);
-  if (!ok) return result;
+  if (!start_to_file(path, cmd, log, CREATE_NO_WINDOW, pi)) return result;
   if (WaitForSingleObject(pi.hProcess, timeout_ms) == WAIT_OBJECT_0) {
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
