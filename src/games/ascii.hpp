@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "util/decimal.hpp"
+
 namespace vorflux {
 
 inline char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -18,18 +20,7 @@ inline bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A Steam application id: the whole text is an optional '+' and one or more
-// ASCII digits, at most 4294967295.
-inline std::optional<std::uint32_t> parse_app_id(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xffffffffull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
+// A Steam application id: an optional '+' and decimal digits, at most 4294967295.
+inline std::optional<std::uint32_t> parse_app_id(std::string_view text) { return parse_decimal_u32(text); }
 
 }  // namespace vorflux

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text.hpp"
+#include "util/decimal.hpp"
 
 namespace vorflux {
 namespace {
@@ -100,17 +101,7 @@ std::optional<std::vector<std::uint32_t>> choose_cpu_sets(std::span<const CpuSet
   return picked;
 }
 
-std::optional<std::uint32_t> parse_build_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
+std::optional<std::uint32_t> parse_build_number(std::string_view text) { return parse_decimal_u32(text); }
 
 SystemInfo make_system_info(std::optional<std::uint8_t> battery_flag,
                             const Result<std::optional<RegData>>& build,
