@@ -56,6 +56,16 @@ if [ -z "$own_xvfb" ]; then
   exit 1
 fi
 
+# wine_to_file <file> <program> <args...>: runs it with its output in a file
+# (line ends made Unix) and shows that output.
+wine_to_file() {
+  local file=$1
+  shift
+  timeout 600 wine "$@" </dev/null >"$file.raw" 2>&1
+  tr -d '\r' <"$file.raw" >"$file"
+  cat "$file"
+}
+
 t0=$(date +%s.%N)
 if [ -f "$build_root/wine/system.reg" ]; then
   cp -a "$build_root/wine" "$prefix"
@@ -64,7 +74,9 @@ else
   WINEPREFIX=$prefix wineserver -w
 fi
 export WINEPREFIX=$prefix
-wineserver -p 2>/dev/null
+# Wine's server and services outlive the runs that start them: they get no
+# pipe of ours to hold open, and every run below writes to a file.
+wineserver -p </dev/null >/dev/null 2>&1
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 wine reg.exe add 'HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion' /v CurrentBuildNumber \
   /d 22631 /f </dev/null >/dev/null 2>&1
@@ -75,13 +87,13 @@ if [ -n "$overhead" ]; then
   wine "$bench" --child none </dev/null >/dev/null 2>&1 &
   holder=$!
   sleep 3
-  wine "$floor" 3 </dev/null 2>&1 | tr -d '\r' | tee "$work/floor1.txt"
+  wine_to_file "$work/floor1.txt" "$floor" 3
 fi
 
 mkdir -p "$work/run"
-(cd "$work/run" && CI=true timeout 600 wine "$exe" --selftest </dev/null) 2>"$work/err.txt" \
-  | tr -d '\r' >"$work/out.txt"
-rc=${PIPESTATUS[0]}
+(cd "$work/run" && CI=true timeout 600 wine "$exe" --selftest </dev/null >"$work/raw.txt" 2>"$work/err.txt")
+rc=$?
+tr -d '\r' <"$work/raw.txt" >"$work/out.txt"
 t2=$(date +%s.%N)
 cat "$work/out.txt"
 echo "selftest run: vorflux.exe --selftest took $(echo "$t2 - $t1" | bc) s, exit code $rc"
@@ -189,12 +201,12 @@ while IFS= read -r line; do
 done < <(grep '^FAIL ' "$out")
 
 if [ -n "$overhead" ]; then
-  wine "$floor" 3 </dev/null 2>&1 | tr -d '\r' | tee "$work/floor2.txt"
+  wine_to_file "$work/floor2.txt" "$floor" 3
   kill "$holder" 2>/dev/null
   wait "$holder" 2>/dev/null
   holder=
   sleep 1
-  wine "$bench" 5 </dev/null 2>&1 | tr -d '\r' | tee "$work/bench.txt"
+  wine_to_file "$work/bench.txt" "$bench" 5
   first=$(sed -n 's/^first look .*: \([0-9]*\) us$/\1/p' "$out")
   tick=$(sed -n 's/^steady watcher tick (every 2 s): \([0-9]*\) us;.*/\1/p' "$out")
   floor_first=$(cat "$work/floor1.txt" "$work/floor2.txt" | sed -n 's/^floor first look: \([0-9]*\) us$/\1/p')
