@@ -298,7 +298,9 @@ Result<EpicItem> read_epic_item(std::string_view text) {
 
 std::vector<std::string> steam_library_folders(const LibraryFiles& files, const std::string& steam_path) {
   std::vector<std::string> libraries{steam_path};
-  std::vector<std::string> keys{normalize_path(steam_path)};
+  // The file is user-writable and may list up to the node cap of folders: a
+  // linear search per folder would be quadratic.
+  std::unordered_set<std::string> keys{normalize_path(steam_path)};
   auto text = read_text(files, join_path(join_path(steam_path, "steamapps"), "libraryfolders.vdf"));
   if (!text) return libraries;
   auto tree = tokenize_vdf(*text);
@@ -308,9 +310,7 @@ std::vector<std::string> steam_library_folders(const LibraryFiles& files, const 
   for (const VdfNode& child : folders->children) {
     const std::string* folder = child.is_block ? child_text(child.children, "path") : &child.text;
     if (!folder) continue;
-    std::string key = normalize_path(*folder);
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-    keys.push_back(std::move(key));
+    if (!keys.insert(normalize_path(*folder)).second) continue;
     libraries.push_back(*folder);
   }
   return libraries;
