@@ -134,7 +134,8 @@ std::string session_json(const std::vector<Entry>& entries) {
   return w.take();
 }
 
-std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks) {
+std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks,
+                                UnusableStoreFiles* unusable) {
   auto entries = load_store(dir, kJournalFile, [&](const json::Value& v) -> Read<std::vector<Entry>> {
     std::vector<Entry> out;
     if (auto r = read::read_fields(v, "struct Journal",
@@ -144,7 +145,7 @@ std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<cons
     for (const Entry& e : out)
       if (auto fits = entry_fits_catalog(e, tweaks); !fits) return read::error(fits.error());
     return out;
-  });
+  }, unusable);
   return entries ? std::move(*entries) : std::vector<Entry>{};
 }
 
@@ -153,14 +154,15 @@ Status save_journal(const std::filesystem::path& dir, const std::vector<Entry>& 
 }
 
 std::optional<std::vector<Entry>> load_session(const std::filesystem::path& dir,
-                                               std::span<const Tweak> tweaks) {
+                                               std::span<const Tweak> tweaks,
+                                               UnusableStoreFiles* unusable) {
   return load_store(dir, kSessionFile, [&](const json::Value& v) -> Read<std::vector<Entry>> {
     auto out = read_entries_json(v);
     if (!out) return out;
     for (const Entry& e : *out)
       if (auto fits = entry_fits_catalog(e, tweaks); !fits) return read::error(fits.error());
     return out;
-  });
+  }, unusable);
 }
 
 Status save_session(const std::filesystem::path& dir, const std::vector<Entry>& entries) {

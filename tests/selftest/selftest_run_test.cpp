@@ -104,7 +104,7 @@ TEST(SelftestRunDeath, ReportFileThatCannotBeCreatedIsFatal) {
         install_crash_reporter(false, std::move(hooks));
         run_selftest(host);
       },
-      "crashed: .*:\ncreate vorflux-selftest.log: \"");
+      "crashed: src/selftest/selftest\\.cpp:[0-9]+:[0-9]+:\ncreate vorflux-selftest\\.log: [^\"]");
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }
