@@ -1,3 +1,5 @@
+// The library files outside Windows (Windows: win/real_files_win.cpp).
+#ifndef _WIN32
 #include <filesystem>
 #include <fstream>
 #include <type_traits>
@@ -77,3 +79,4 @@ bool RealLibraryFiles::is_dir(const std::string& path) const {
 }
 
 }  // namespace vorflux
+#endif
