@@ -92,7 +92,7 @@ struct RecordedBy {
 
 Status entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks) {
   const Tweak* tweak = find_tweak(tweaks, e.tweak);
-  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", e.tweak));
+  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", read::excerpt(e.tweak)));
   if (!std::visit(RecordedBy{tweak}, e.prior))
     return fail(fmt::format("undo record of {} names a change its tweak never makes", e.tweak));
   return {};
@@ -102,7 +102,7 @@ Status per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak>
   const auto* p = std::get_if<prior::Registry>(&e.prior);
   if (!p) return fail(fmt::format("per-game undo record of {} is not a registry value", e.tweak));
   const Tweak* tweak = find_tweak(tweaks, e.tweak);
-  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", e.tweak));
+  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", read::excerpt(e.tweak)));
   bool fits = false;
   if (p->key == kUserGpuPreferencesKey) {
     fits = !e.exe.empty() && exe_key(p->name) == e.exe &&
