@@ -10,7 +10,7 @@
 
 #include "catalog/read.hpp"
 #include "catalog/records.hpp"
-#include "engine/store.hpp"
+#include "storage/store.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
 

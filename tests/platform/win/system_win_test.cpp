@@ -12,8 +12,8 @@
 #include "platform/win/start_task.hpp"
 #include "platform/win/win_child.hpp"
 #include "platform/win/win_ops.hpp"
-#include "platform/win/win_util.hpp"
 #include "support/win/run.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::testing {
 namespace {

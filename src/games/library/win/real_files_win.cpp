@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "games/library/library.hpp"
-#include "platform/win/long_path.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/long_path.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 

@@ -1,10 +1,10 @@
-#include "platform/win/long_path.hpp"
+#include "util/win/long_path.hpp"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::win {
 

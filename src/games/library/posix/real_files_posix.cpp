@@ -1,11 +1,10 @@
 // The library files outside Windows (Windows: win/real_files_win.cpp).
-#ifndef _WIN32
 #include <filesystem>
 #include <fstream>
 #include <type_traits>
 
 #include "games/library/library.hpp"
-#include "platform/text.hpp"
+#include "util/text.hpp"
 #include "util/utf8.hpp"
 
 namespace vorflux {
@@ -79,4 +78,3 @@ bool RealLibraryFiles::is_dir(const std::string& path) const {
 }
 
 }  // namespace vorflux
-#endif

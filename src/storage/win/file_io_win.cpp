@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/file_io.hpp"
-#include "engine/win/data_folder_acl.hpp"
-#include "platform/win/win_util.hpp"
+#include "storage/file_io.hpp"
+#include "storage/win/data_folder_acl.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::files {
 namespace {
@@ -88,8 +88,7 @@ Status write_all(win::Handle& h, std::string_view text) {
 Status write_all_and_close(win::Handle& h, std::string_view text) {
   if (auto written = write_all(h, text); !written) return written;
   if (!FlushFileBuffers(h.get())) return last_error();
-  const BOOL closed = CloseHandle(h.get());
-  *h.out() = nullptr;
+  const BOOL closed = CloseHandle(h.release());
   if (!closed) return last_error();
   return {};
 }
