@@ -130,5 +130,23 @@ void BM_ScanFiveHundredManifests(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanFiveHundredManifests)->Unit(benchmark::kMillisecond);
 
+// A user-writable libraryfolders.vdf as large as the node cap allows: the
+// Steam folder and 99,999 more, so 100,000 libraries are merged.
+void BM_SteamLibraryListOf100000(benchmark::State& state) {
+  MemoryFiles fs;
+  const std::string steam = "C:\\Program Files (x86)\\Steam";
+  std::string vdf = "\"libraryfolders\"\n{\n";
+  for (int i = 0; i < 99999; ++i) vdf += "\t\"" + std::to_string(i) + "\"\t\t\"D:\\\\SteamLibrary" + std::to_string(i) + "\"\n";
+  vdf += "}\n";
+  fs.files[normalize_path(steam + "\\steamapps\\libraryfolders.vdf")] = vdf;
+  state.counters["bytes"] = static_cast<double>(vdf.size());
+  for (auto _ : state) {
+    auto libraries = steam_library_folders(fs, steam);
+    if (libraries.size() != 100000) state.SkipWithError("wrong library count");
+    benchmark::DoNotOptimize(libraries);
+  }
+}
+BENCHMARK(BM_SteamLibraryListOf100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace vorflux

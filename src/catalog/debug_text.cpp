@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "util/printable.hpp"
 #include "util/utf8.hpp"
 
 #include <cstdint>
@@ -16,21 +17,6 @@ constexpr std::string_view priority_names[] = {"Idle", "BelowNormal", "Normal", 
 constexpr std::string_view cpu_set_names[] = {"LargestCache", "PerformanceCores"};
 constexpr std::string_view genre_names[] = {"Shooter", "Moba",    "Strategy", "OpenWorld",
                                             "Racing",  "Sandbox", "Mmo",      "Casual"};
-
-// Characters that are not printable although they are no control
-// characters: invisible format characters and separators.
-bool is_invisible(char32_t cp) {
-  return cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-         (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
-}
-
-// Combining marks are escaped so that one never merges with the quote or
-// the character printed before it. The ranges are the main combining blocks.
-bool is_combining(char32_t cp) {
-  return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
-         (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||
-         (cp >= 0xFE20 && cp <= 0xFE2F);
-}
 
 // Field-by-field printing of the records with named fields.
 class Fields {
@@ -87,7 +73,9 @@ std::string quoted_debug_text(std::string_view s) {
       case U'\n': out += "\\n"; break;
       case U'\0': out += "\\0"; break;
       default:
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || is_invisible(cp) || is_combining(cp)) {
+        // A combining mark is escaped too, so that it never merges with the
+        // quote or the character printed before it.
+        if (unicode::is_not_printable(cp) || unicode::is_combining_mark(cp)) {
           out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
         } else {
           out.append(s.substr(i, len));

@@ -23,9 +23,10 @@ std::string cpu_set_preference_debug_text(CpuSetPreference preference);
 
 // A text in its printed form: between double quotes; backslash and double
 // quote get a backslash in front, tab, CR, LF and NUL print as \t \r \n \0,
-// other control and invisible format characters as \u{hex}; everything else
-// (non-ASCII letters too) unchanged. A byte that is not valid UTF-8 prints
-// as \x{hex}.
+// every other character that does not print (controls, format characters,
+// separators but the blank, private use, unassigned) and every combining
+// mark as \u{hex}; everything else (non-ASCII letters too) unchanged. A byte
+// that is not valid UTF-8 prints as \x{hex}.
 std::string quoted_debug_text(std::string_view text);
 
 // Deep copies (every record is a plain value; these name the copy).

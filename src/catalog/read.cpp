@@ -5,8 +5,31 @@
 #include <limits>
 
 #include "catalog/debug_text.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux::read {
+
+namespace {
+
+// The length of the first `chars` characters of `text` (a byte that is not
+// valid UTF-8 counts as one).
+std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
+  std::size_t i = 0;
+  for (; i < text.size() && chars > 0; --chars) {
+    char32_t cp = 0;
+    const std::size_t len = utf8::decode(text, i, cp);
+    i += len == 0 ? 1 : len;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string excerpt(std::string_view text) {
+  const std::size_t keep = prefix_bytes(text, kExcerptChars);
+  if (keep == text.size()) return std::string(text);
+  return std::string(text.substr(0, keep)) + "...";
+}
 
 std::string describe(const Value& v) {
   switch (v.kind()) {
@@ -17,7 +40,11 @@ std::string describe(const Value& v) {
       return fmt::format("integer `{}{}`", i.negative ? "-" : "", i.magnitude);
     }
     case json::Kind::floating: return fmt::format("floating point `{}`", json::describe_float(v.as_float()));
-    case json::Kind::string: return "string " + quoted_debug_text(v.as_string());
+    case json::Kind::string: {
+      const std::string_view s = v.as_string();
+      const std::size_t keep = prefix_bytes(s, kExcerptChars);
+      return "string " + quoted_debug_text(s.substr(0, keep)) + (keep < s.size() ? "..." : "");
+    }
     case json::Kind::array: return "sequence";
     case json::Kind::object: return "map";
   }
@@ -37,7 +64,7 @@ std::unexpected<Error> missing_field(const Value& table, std::string_view key) {
 }
 
 std::unexpected<Error> duplicate_field(const json::Member& member) {
-  return error(fmt::format("duplicate field `{}`", member.key), member.key_span);
+  return error(fmt::format("duplicate field `{}`", excerpt(member.key)), member.key_span);
 }
 
 std::string expected_words(std::span<const std::string_view> words) {
@@ -57,7 +84,7 @@ std::string expected_words(std::span<const std::string_view> words) {
 }
 
 std::string unknown_variant_text(std::string_view text, std::span<const std::string_view> words) {
-  return fmt::format("unknown variant `{}`, expected {}", text, expected_words(words));
+  return fmt::format("unknown variant `{}`, expected {}", excerpt(text), expected_words(words));
 }
 
 // ---------------------------------------------------------------------------

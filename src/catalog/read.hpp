@@ -71,9 +71,15 @@ inline std::unexpected<Error> error(std::string message, Span where = {}) {
 // ---------------------------------------------------------------------------
 // Texts of the rules
 
+// A text read from the input as error texts show it: whole when it is at
+// most kExcerptChars characters, else its first kExcerptChars followed by
+// "...". A file may hold a name of megabytes; an error text stays a line.
+inline constexpr std::size_t kExcerptChars = 64;
+std::string excerpt(std::string_view text);
+
 // What was found, as error texts name it: "boolean `true`", "integer `-1`",
-// "floating point `2.0`", "string \"x\"" (escaped as in printed forms),
-// "sequence", "map", "null".
+// "floating point `2.0`", "string \"x\"" (escaped as in printed forms, a
+// long one cut as by excerpt), "sequence", "map", "null".
 std::string describe(const Value& v);
 
 std::unexpected<Error> invalid_type(const Value& found, std::string_view expected);

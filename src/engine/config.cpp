@@ -91,8 +91,8 @@ Read<Config> read_config_json(const json::Value& v) {
   return c;
 }
 
-std::optional<Config> load_config(const std::filesystem::path& dir) {
-  return load_store(dir, kConfigFile, read_config_json);
+std::optional<Config> load_config(const std::filesystem::path& dir, UnusableStoreFiles* unusable) {
+  return load_store(dir, kConfigFile, read_config_json, unusable);
 }
 
 Status save_config(const std::filesystem::path& dir, const Config& c) {

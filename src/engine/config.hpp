@@ -10,6 +10,7 @@
 
 #include "catalog/read.hpp"
 #include "catalog/records.hpp"
+#include "storage/store.hpp"
 #include "util/json.hpp"
 #include "util/result.hpp"
 
@@ -42,8 +43,9 @@ inline Config clone_config(const Config& c) { return c; }
 std::string config_json(const Config& c);
 [[nodiscard]] read::Read<Config> read_config_json(const json::Value& v);
 
-// None when config.json is missing, unreadable or was set aside as corrupt.
-std::optional<Config> load_config(const std::filesystem::path& dir);
+// None when config.json is missing, unreadable or was set aside as corrupt
+// (such a file is added to `unusable` when it is given).
+std::optional<Config> load_config(const std::filesystem::path& dir, UnusableStoreFiles* unusable = nullptr);
 [[nodiscard]] Status save_config(const std::filesystem::path& dir, const Config& c);
 
 }  // namespace vorflux

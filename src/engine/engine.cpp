@@ -8,9 +8,10 @@
 
 namespace vorflux {
 
-Engine open_engine(Catalog catalog, std::shared_ptr<SystemOps> ops, std::filesystem::path data_dir) {
+Engine open_engine(Catalog catalog, std::shared_ptr<SystemOps> ops, std::filesystem::path data_dir,
+                   UnusableStoreFiles* unusable) {
   Engine engine;
-  engine.journal = load_journal(data_dir, catalog.tweak);
+  engine.journal = load_journal(data_dir, catalog.tweak, unusable);
   engine.catalog = std::move(catalog);
   engine.data_dir = std::move(data_dir);
   engine.ops = std::move(ops);

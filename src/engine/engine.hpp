@@ -25,8 +25,10 @@ struct Engine {
   std::shared_ptr<SystemOps> ops;
 };
 
-// Loads journal.json (empty when missing, unreadable or set aside). Never fails.
-Engine open_engine(Catalog catalog, std::shared_ptr<SystemOps> ops, std::filesystem::path data_dir);
+// Loads journal.json (empty when missing, unreadable or set aside; such a
+// file is added to `unusable` when it is given). Never fails.
+Engine open_engine(Catalog catalog, std::shared_ptr<SystemOps> ops, std::filesystem::path data_dir,
+                   UnusableStoreFiles* unusable = nullptr);
 
 // The override for the tweak when there is one, else whether the tweak's
 // presets name the chosen preset.

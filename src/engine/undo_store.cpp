@@ -92,7 +92,7 @@ struct RecordedBy {
 
 Status entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks) {
   const Tweak* tweak = find_tweak(tweaks, e.tweak);
-  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", e.tweak));
+  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", read::excerpt(e.tweak)));
   if (!std::visit(RecordedBy{tweak}, e.prior))
     return fail(fmt::format("undo record of {} names a change its tweak never makes", e.tweak));
   return {};
@@ -102,7 +102,7 @@ Status per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak>
   const auto* p = std::get_if<prior::Registry>(&e.prior);
   if (!p) return fail(fmt::format("per-game undo record of {} is not a registry value", e.tweak));
   const Tweak* tweak = find_tweak(tweaks, e.tweak);
-  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", e.tweak));
+  if (!tweak) return fail(fmt::format("undo record of the unknown tweak {}", read::excerpt(e.tweak)));
   bool fits = false;
   if (p->key == kUserGpuPreferencesKey) {
     fits = !e.exe.empty() && exe_key(p->name) == e.exe &&
@@ -134,7 +134,8 @@ std::string session_json(const std::vector<Entry>& entries) {
   return w.take();
 }
 
-std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks) {
+std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks,
+                                UnusableStoreFiles* unusable) {
   auto entries = load_store(dir, kJournalFile, [&](const json::Value& v) -> Read<std::vector<Entry>> {
     std::vector<Entry> out;
     if (auto r = read::read_fields(v, "struct Journal",
@@ -144,7 +145,7 @@ std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<cons
     for (const Entry& e : out)
       if (auto fits = entry_fits_catalog(e, tweaks); !fits) return read::error(fits.error());
     return out;
-  });
+  }, unusable);
   return entries ? std::move(*entries) : std::vector<Entry>{};
 }
 
@@ -153,14 +154,15 @@ Status save_journal(const std::filesystem::path& dir, const std::vector<Entry>& 
 }
 
 std::optional<std::vector<Entry>> load_session(const std::filesystem::path& dir,
-                                               std::span<const Tweak> tweaks) {
+                                               std::span<const Tweak> tweaks,
+                                               UnusableStoreFiles* unusable) {
   return load_store(dir, kSessionFile, [&](const json::Value& v) -> Read<std::vector<Entry>> {
     auto out = read_entries_json(v);
     if (!out) return out;
     for (const Entry& e : *out)
       if (auto fits = entry_fits_catalog(e, tweaks); !fits) return read::error(fits.error());
     return out;
-  });
+  }, unusable);
 }
 
 Status save_session(const std::filesystem::path& dir, const std::vector<Entry>& entries) {

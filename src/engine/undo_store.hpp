@@ -15,6 +15,7 @@
 
 #include "catalog/records.hpp"
 #include "engine/prior.hpp"
+#include "storage/store.hpp"
 #include "util/result.hpp"
 
 namespace vorflux {
@@ -55,15 +56,16 @@ const Tweak* find_tweak(std::span<const Tweak> tweaks, std::string_view id);
 std::string journal_json(const std::vector<Entry>& entries);
 std::string session_json(const std::vector<Entry>& entries);
 
-// An empty list when journal.json is missing, unreadable or set aside.
-std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks);
-[[nodiscard]] Status save_journal(const std::filesystem::path& dir,
-                                  const std::vector<Entry>& entries);
+// An empty list when journal.json is missing, unreadable or set aside (an
+// unreadable or set-aside file is added to `unusable` when it is given).
+std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks,
+                                UnusableStoreFiles* unusable = nullptr);
+[[nodiscard]] Status save_journal(const std::filesystem::path& dir, const std::vector<Entry>& entries);
 
-// None when session.json is missing, unreadable or set aside.
+// None when session.json is missing, unreadable or set aside (as above).
 std::optional<std::vector<Entry>> load_session(const std::filesystem::path& dir,
-                                               std::span<const Tweak> tweaks);
-[[nodiscard]] Status save_session(const std::filesystem::path& dir,
-                                  const std::vector<Entry>& entries);
+                                               std::span<const Tweak> tweaks,
+                                               UnusableStoreFiles* unusable = nullptr);
+[[nodiscard]] Status save_session(const std::filesystem::path& dir, const std::vector<Entry>& entries);
 
 }  // namespace vorflux

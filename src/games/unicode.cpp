@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "games/unicode_tables.hpp"
+#include "util/unicode_tables.hpp"
 #include "util/utf8.hpp"
 
 namespace vorflux::unicode {

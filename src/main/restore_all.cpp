@@ -30,20 +30,23 @@ int restore_all_command(const RestoreAllSteps& steps) {
   auto catalog = load_builtin_catalog();
   if (!catalog) fatal("built-in tweak catalog is valid: " + quoted_debug_text(catalog.error()));
 
-  // A play session left over from a crash.
+  // A play session left over from a crash. An undo file that could not be
+  // read (and was set aside) held changes that are not undone now: each one
+  // is a failure.
   std::vector<std::string> session_failures;
-  if (auto entries = load_session(dir, catalog->tweak); entries && !entries->empty()) {
+  UnusableStoreFiles unusable;
+  if (auto entries = load_session(dir, catalog->tweak, &unusable); entries && !entries->empty()) {
     session_failures = restore_session(*ops, dir, *entries);
   }
 
-  Engine engine = open_engine(std::move(*catalog), ops, dir);
+  Engine engine = open_engine(std::move(*catalog), ops, dir, &unusable);
 
   const bool task_removed = steps.set_start_with_windows(false).has_value();
   steps.stop_trace_session();
 
   std::vector<std::pair<std::string, std::string>> tweak_failures;
   for (TweakFailure& f : undo_all(engine)) tweak_failures.emplace_back(f.tweak, f.error);
-  PerGame per_game = load_per_game(dir, engine.catalog.tweak);
+  PerGame per_game = load_per_game(dir, engine.catalog.tweak, &unusable);
   for (std::string& text : restore_per_game(per_game, *ops)) {
     tweak_failures.emplace_back("per-game", std::move(text));
   }
@@ -56,10 +59,11 @@ int restore_all_command(const RestoreAllSteps& steps) {
   const Status saved = save_config(dir, config);
 
   for (const std::string& text : session_failures) out("could not restore: " + text);
+  for (const UnusableStoreFile& f : unusable) out(could_not_restore_text(f));
   for (const auto& [name, text] : tweak_failures) out("could not restore " + name + ": " + text);
   if (!saved) out("could not save settings: " + saved.error());
 
-  const bool failed = !session_failures.empty() || !tweak_failures.empty() || !saved;
+  const bool failed = !session_failures.empty() || !unusable.empty() || !tweak_failures.empty() || !saved;
   if (!failed) out(kRestoreAllDone);
   return failed ? 1 : 0;
 }

@@ -28,7 +28,8 @@ std::string per_game_json(const std::vector<PerGameEntry>& entries) {
   return w.take();
 }
 
-PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> tweaks) {
+PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> tweaks,
+                      UnusableStoreFiles* unusable) {
   auto entries =
       load_store(dir, kPerGameFile, [&](const json::Value& v) -> Read<std::vector<PerGameEntry>> {
         std::vector<PerGameEntry> out;
@@ -40,7 +41,8 @@ PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> t
         for (const PerGameEntry& e : out)
           if (auto fits = per_game_entry_fits_catalog(e, tweaks); !fits) return read::error(fits.error());
         return out;
-      });
+      },
+      unusable);
   PerGame store;
   if (entries) store.entries = std::move(*entries);
   store.data_dir = dir;

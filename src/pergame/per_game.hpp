@@ -13,6 +13,7 @@
 #include "catalog/records.hpp"
 #include "engine/apply.hpp"
 #include "engine/prior.hpp"
+#include "storage/store.hpp"
 #include "platform/system_ops.hpp"
 #include "util/result.hpp"
 
@@ -29,8 +30,10 @@ struct PerGame {
 std::string per_game_json(const std::vector<PerGameEntry>& entries);
 
 // Never fails: empty when the file is missing, unreadable or set aside (also
-// when an entry names a registry value that its tweak never writes).
-PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> tweaks);
+// when an entry names a registry value that its tweak never writes); an
+// unreadable or set-aside file is added to `unusable` when it is given.
+PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> tweaks,
+                      UnusableStoreFiles* unusable = nullptr);
 [[nodiscard]] Status save_per_game(const PerGame& store);
 
 // An entry matches (tweak id, path) when its tweak is the id and its exe is

@@ -106,7 +106,7 @@ int run_selftest(SelftestHost& host) {
   }
 
   auto file = Report::create_file(host.report_path());
-  if (!file) fatal("create vorflux-selftest.log: " + quoted_debug_text(file.error()));
+  if (!file) fatal("create vorflux-selftest.log: " + file.error());
   Report report([&host](std::string_view text) { host.write_stdout(text); }, std::move(*file));
 
   const std::shared_ptr<SystemOps> ops = host.make_ops();
@@ -115,9 +115,9 @@ int run_selftest(SelftestHost& host) {
                           info.build, info.cpu_name));
 
   auto temp = host.temp_folder();
-  if (!temp) fatal("the system's temporary folder: " + quoted_debug_text(temp.error()));
+  if (!temp) fatal("the system's temporary folder: " + temp.error());
   auto created = create_test_data_folder(host, *temp);
-  if (!created) fatal("create the self-test data folder: " + quoted_debug_text(created.error()));
+  if (!created) fatal("create the self-test data folder: " + created.error());
   const std::filesystem::path data_dir = std::move(*created);
 
   auto catalog = load_builtin_catalog();

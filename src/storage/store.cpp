@@ -84,8 +84,20 @@ Status save_store_file(const fs::path& dir, std::string_view name, std::string_v
   return {};
 }
 
+std::string unusable_store_file_text(const UnusableStoreFile& f) {
+  if (f.outcome == LoadOutcome::unreadable) return fmt::format("cannot read {}: {}", f.file, f.error);
+  if (f.set_aside.empty())
+    return fmt::format("{} could not be read and could not be set aside: {}", f.file, f.error);
+  return fmt::format("{} could not be read and was set aside as {}", f.file, f.set_aside);
+}
+
+std::string could_not_restore_text(const UnusableStoreFile& f) {
+  return "could not restore: " + unusable_store_file_text(f);
+}
+
 LoadOutcome load_store_file(const fs::path& dir, std::string_view name,
-                            const std::function<bool(const json::Value&)>& reader) {
+                            const std::function<bool(const json::Value&)>& reader,
+                            UnusableStoreFiles* unusable) {
   const fs::path key = file_key(dir, name);
   const fs::path file = dir / name_path(name);
   auto bytes = files::read_whole(file);
@@ -94,14 +106,19 @@ LoadOutcome load_store_file(const fs::path& dir, std::string_view name,
       forget_unreadable(key);
       return LoadOutcome::missing;
     }
+    if (unusable) unusable->push_back({std::string(name), LoadOutcome::unreadable, {}, bytes.error().text});
     remember_unreadable(key, std::move(bytes.error().text));
     return LoadOutcome::unreadable;
   }
   forget_unreadable(key);
   auto doc = json::parse(*bytes);
   if (doc && reader(*doc)) return LoadOutcome::read;
-  fs::path aside = dir / name_path(fmt::format("{}.corrupt-{}", name, unix_seconds_now()));
-  (void)files::replace(file, aside);
+  std::string aside_name = fmt::format("{}.corrupt-{}", name, unix_seconds_now());
+  const Status moved = files::replace(file, dir / name_path(aside_name));
+  if (unusable) {
+    if (moved) unusable->push_back({std::string(name), LoadOutcome::corrupt, std::move(aside_name), {}});
+    else unusable->push_back({std::string(name), LoadOutcome::corrupt, {}, moved.error()});
+  }
   return LoadOutcome::corrupt;
 }
 

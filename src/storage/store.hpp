@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/read.hpp"
 #include "util/json.hpp"
@@ -48,26 +49,49 @@ std::uint64_t unix_seconds_now();
 // What the load rule made of a file.
 enum class LoadOutcome { read, missing, unreadable, corrupt };
 
+// A file that a load found but could not use, so that the caller can tell
+// the user: the records it held (undo records above all) were not used.
+struct UnusableStoreFile {
+  std::string file;  // the bare file name, such as "journal.json"
+  LoadOutcome outcome = LoadOutcome::corrupt;  // unreadable or corrupt
+  std::string set_aside;  // corrupt: the name it was moved to; empty when the move failed
+  std::string error;      // the system's text: why it could not be read, or not be moved
+};
+using UnusableStoreFiles = std::vector<UnusableStoreFile>;
+
+// "{file} could not be read and was set aside as {new name}"; for a corrupt
+// file that could not be moved "{file} could not be read and could not be
+// set aside: {error}"; for one that could not be read at all
+// "cannot read {file}: {error}".
+std::string unusable_store_file_text(const UnusableStoreFile& f);
+// The same after "could not restore: ", as restoring everything reports it.
+std::string could_not_restore_text(const UnusableStoreFile& f);
+
 // Reads `name` of `dir` and hands its JSON tree to `reader`, which gives
 // true when the tree is a valid record (and keeps what it read). A text that
-// does not parse, or that the reader refuses, is set aside as corrupt.
+// does not parse, or that the reader refuses, is set aside as corrupt. An
+// unreadable or corrupt file is added to `unusable` when it is given.
 [[nodiscard]] LoadOutcome load_store_file(const fs::path& dir, std::string_view name,
-                                          const std::function<bool(const json::Value&)>& reader);
+                            const std::function<bool(const json::Value&)>& reader,
+                            UnusableStoreFiles* unusable = nullptr);
 
 // The same with a reader of the record type: the record, or none for every
 // outcome but `read`.
 template <class F>
-auto load_store(const fs::path& dir, std::string_view name, F&& reader)
+auto load_store(const fs::path& dir, std::string_view name, F&& reader, UnusableStoreFiles* unusable = nullptr)
     -> std::optional<typename std::invoke_result_t<F&, const json::Value&>::value_type> {
   using T = typename std::invoke_result_t<F&, const json::Value&>::value_type;
   std::optional<T> out;
   // Every outcome but `read` leaves `out` empty.
-  (void)load_store_file(dir, name, [&](const json::Value& v) {
-    auto r = reader(v);
-    if (!r) return false;
-    out = std::move(*r);
-    return true;
-  });
+  (void)load_store_file(
+      dir, name,
+      [&](const json::Value& v) {
+        auto r = reader(v);
+        if (!r) return false;
+        out = std::move(*r);
+        return true;
+      },
+      unusable);
   return out;
 }
 

@@ -109,36 +109,6 @@ bool Value::operator==(const Value& other) const {
 
 namespace {
 
-// Hands the text to nlohmann's lexer byte by byte and records how far it has
-// read, so that every SAX event can be given its place in the text.
-class CountingIterator {
- public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-
-  CountingIterator() = default;
-  CountingIterator(const char* p, const char** cursor) : p_(p), cursor_(cursor) {}
-  reference operator*() const { return *p_; }
-  CountingIterator& operator++() {
-    ++p_;
-    if (cursor_ != nullptr) *cursor_ = p_;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    CountingIterator old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
-
- private:
-  const char* p_ = nullptr;
-  const char** cursor_ = nullptr;
-};
-
 // Turns byte offsets into line and column; offsets must not go backwards.
 class LineCounter {
  public:
@@ -177,24 +147,34 @@ class LineCounter {
   std::uint32_t line_ = 1;
 };
 
-// The lexer's own words, without its prefix and without the echo of the
-// text it read:
+// The parser's own words, without its prefix and without the echo of the
+// text it read, at most a line long:
 // "[json.exception.parse_error.101] parse error at line 1, column 6: syntax
 // error while parsing value - invalid literal; last read: 'tru'; expected ..."
-std::string lexer_message(std::string what) {
-  if (auto p = what.find("parse error"); p != std::string::npos) {
-    if (auto colon = what.find(": ", p); colon != std::string::npos) what.erase(0, colon + 2);
+std::string lexer_message(std::string_view what) {
+  if (auto p = what.find("parse error"); p != std::string_view::npos) {
+    if (auto colon = what.find(": ", p); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+  } else if (what.starts_with("[json.exception.")) {
+    if (auto cut = what.find("] "); cut != std::string_view::npos) what.remove_prefix(cut + 2);
   }
+  std::string out(what);
   constexpr std::string_view echo = "; last read: '";
-  if (auto p = what.find(echo); p != std::string::npos) {
-    auto end = what.find("'; expected", p + echo.size());
+  if (auto p = out.find(echo); p != std::string::npos) {
+    auto end = out.find("'; expected", p + echo.size());
     if (end == std::string::npos) {
-      what.erase(p);
+      out.erase(p);
     } else {
-      what.erase(p, end + 1 - p);
+      out.erase(p, end + 1 - p);
     }
   }
-  return what;
+  constexpr std::size_t kLine = 160;
+  if (out.size() > kLine) {
+    std::size_t cut = kLine;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    out.resize(cut);
+    out += "...";
+  }
+  return out;
 }
 
 bool is_number_char(char c) {
@@ -337,6 +317,13 @@ std::string with_position(std::string message, Position at) {
   return fmt::format("{} at line {} column {}", message, at.line, at.column);
 }
 
+std::string parser_message(std::string_view what) { return lexer_message(what); }
+
+std::string parser_error_text(std::string_view what, std::string_view text, std::size_t offset) {
+  LineCounter lines(text);
+  return with_position(lexer_message(what), lines.after(std::min(offset, text.size())));
+}
+
 Result<Value> parse(std::string_view text) {
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
@@ -344,8 +331,8 @@ Result<Value> parse(std::string_view text) {
   }
   const char* cursor = text.data();
   TreeBuilder builder(text, &cursor);
-  CountingIterator first(text.data(), &cursor);
-  CountingIterator last(text.data() + text.size(), nullptr);
+  BlankedIterator first(text.data(), &cursor);
+  BlankedIterator last(text.data() + text.size(), nullptr);
   bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
   if (!ok) {

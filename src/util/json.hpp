@@ -23,6 +23,7 @@
 // end. Keys are written in the order given.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,6 +143,63 @@ inline constexpr int max_depth = 128;
 
 // Appends " at line L column C" for a known position (L, C of `at`).
 std::string with_position(std::string message, Position at);
+
+// For code that runs nlohmann's parser itself (a filtered parse):
+//
+// BlankedIterator hands it the text with every tab, carriage return and line
+// feed outside strings turned into a blank, which means the same to JSON.
+// The parser's error message echoes every byte of what it read since the
+// last scalar, a control character as eight ("<U+000A>"); so a text of
+// line feeds would cost eight times its size just to build the message.
+// Given a cursor, the iterator keeps it at the byte after the last one read.
+class BlankedIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  BlankedIterator() = default;
+  BlankedIterator(const char* p, const char** cursor = nullptr) : p_(p), cursor_(cursor) {}
+  char operator*() const {
+    const char c = *p_;
+    return !in_string_ && (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+  }
+  BlankedIterator& operator++() {
+    const char c = *p_;
+    if (!in_string_) {
+      in_string_ = c == '"';
+    } else if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      in_string_ = false;
+    }
+    ++p_;
+    if (cursor_ != nullptr) *cursor_ = p_;
+    return *this;
+  }
+  BlankedIterator operator++(int) {
+    BlankedIterator old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const BlankedIterator& o) const { return p_ == o.p_; }
+
+ private:
+  const char* p_ = nullptr;
+  const char** cursor_ = nullptr;
+  bool in_string_ = false;
+  bool escaped_ = false;
+};
+
+// nlohmann's message `what` in our words: without its prefix and without
+// its echo of the text, at most a line long.
+std::string parser_message(std::string_view what);
+// The same about byte `offset` of `text`, then " at line L column C".
+std::string parser_error_text(std::string_view what, std::string_view text, std::size_t offset);
 
 // Number forms. A float written by the writer: the shortest text that reads
 // back as the same double, with ".0" on whole numbers and an exponent only

@@ -60,11 +60,15 @@ class Watcher {
     if (in_.repaint) in_.repaint();
   }
 
-  // Session tweaks that a crash left in session.json are undone first.
+  // Session tweaks that a crash left in session.json are undone first. A
+  // session.json that could not be read held undo records that are lost: the
+  // user is told so.
   void recover_after_crash() {
     std::vector<std::string> failures;
-    if (auto entries = load_session(in_.data_dir, in_.tweaks))
+    UnusableStoreFiles unusable;
+    if (auto entries = load_session(in_.data_dir, in_.tweaks, &unusable))
       failures = restore_session(*in_.ops, in_.data_dir, *entries);
+    for (const UnusableStoreFile& f : unusable) failures.push_back(unusable_store_file_text(f));
     {
       auto state = in_.state->lock();
       for (const std::string& f : failures)

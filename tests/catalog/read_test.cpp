@@ -76,6 +76,23 @@ TEST(ReadDescribe, FoundValuesAreNamedAsInErrorTexts) {
   EXPECT_EQ(read::describe(json_doc("null")), "null");
 }
 
+// Texts taken from a file are shown at most a line long in error texts: a
+// file may hold a name of megabytes.
+TEST(ReadDescribe, LongTextsFromTheInputAreCut) {
+  const std::string long_text = std::string(64, 'a') + std::string(1 << 20, 'b');
+  const std::string head(64, 'a');
+  EXPECT_EQ(read::describe(Value::make_string(long_text)), "string \"" + head + "\"...");
+  EXPECT_EQ(read::describe(Value::make_string(head)), "string \"" + head + "\"");
+  // Whole characters: 64 of them, not 64 bytes.
+  std::string accents;
+  for (int i = 0; i < 70; ++i) accents += "\xC3\xA9";
+  EXPECT_EQ(read::excerpt(accents), accents.substr(0, 128) + "...");
+  EXPECT_EQ(read::unknown_variant_text(long_text, {}), "unknown variant `" + head + "...`, expected there are no variants");
+  auto doc = json_doc("{\"" + long_text + "\": 1, \"" + long_text + "\": 2}");
+  auto dup = read::duplicate_field(doc.members()[1]);
+  EXPECT_EQ(dup.error().message, "duplicate field `" + head + "...`");
+}
+
 TEST(ReadScalars, TypesAndRanges) {
   struct Case {
     const char* toml;

@@ -93,5 +93,25 @@ TEST(LibraryLargeFiles, EpicManifestAtTheReadLimit) {
   expect_bounded(growth);
 }
 
+// A failed read must not build an error text many times the file's size:
+// the parser's echo of what it read is cut, and never grows first.
+TEST(LibraryLargeFiles, EpicManifestErrorsStayShort) {
+  const std::string line_feeds(kLibraryFileMaxBytes, '\n');
+  const std::string open_string = filled("{\"DisplayName\":\"", "\t ", "");
+  const std::string open_string_raw = filled("{\"DisplayName\":\"", "ab", "");
+  for (const std::string* text : {&line_feeds, &open_string, &open_string_raw}) {
+    Result<EpicItem> item;
+    auto growth = peak_growth([&] { item = read_epic_item(*text); });
+    ASSERT_FALSE(item);
+    EXPECT_LT(item.error().size(), 200u) << item.error().substr(0, 300);
+    expect_bounded(growth);
+  }
+  Result<EpicItem> item = read_epic_item(line_feeds);
+  ASSERT_FALSE(item);
+  EXPECT_EQ(item.error(),
+            "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line " +
+                std::to_string(kLibraryFileMaxBytes + 1) + " column 0");
+}
+
 }  // namespace
 }  // namespace vorflux

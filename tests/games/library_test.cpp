@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "games/fake_files.hpp"
@@ -78,6 +79,25 @@ TEST(LibrarySteam, LibraryFoldersFile) {
   }
   FakeFiles none;
   EXPECT_EQ(steam_library_folders(none, "C:\\Steam"), std::vector<std::string>{"C:\\Steam"});
+}
+
+// A user-writable file may list as many folders as the node cap allows; the
+// merge keeps the first spelling of each folder, in file order.
+TEST(LibrarySteam, LargeLibraryListKeepsFirstOfEachInOrder) {
+  constexpr int kUnique = (kVdfMaxNodes - 1) / 2;
+  std::string vdf = "\"libraryfolders\" {\n";
+  std::vector<std::string> expected{"C:\\Steam"};
+  for (int i = 0; i < kUnique; ++i) {
+    const std::string folder = "D:\\Lib" + std::to_string(i);
+    vdf += fmt::format("\"{}\" \"{}\"\n", 2 * i, testing::vdf_escape(folder));
+    // Seen again later, spelled in other case with a trailing separator.
+    vdf += fmt::format("\"{}\" \"d:/LIB{}/\"\n", 2 * i + 1, i / 2);
+    expected.push_back(folder);
+  }
+  vdf += "\"s\" \"c:/steam/\"\n}\n";
+  FakeFiles files;
+  files.add("C:\\Steam\\steamapps\\libraryfolders.vdf", vdf);
+  EXPECT_EQ(steam_library_folders(files, "C:\\Steam"), expected);
 }
 
 TEST(LibrarySteam, ManifestRules) {

@@ -1,6 +1,10 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "main/command_line.hpp"
+#include "util/utf8.hpp"
 
 namespace vorflux {
 namespace {
@@ -57,6 +61,56 @@ TEST(ArgumentListText, QuotesAndEscapes) {
       {{""}, "[\"\"]"},
   };
   for (const auto& c : cases) EXPECT_EQ(argument_list_text(c.args), c.text);
+}
+
+// Characters that do not print (controls, format characters, separators but
+// the blank, private use, unassigned) and combining marks are escaped; the
+// bidirectional isolates would otherwise reorder how the log line shows.
+TEST(ArgumentListText, EscapesWhatDoesNotPrintAndCombiningMarks) {
+  struct Case {
+    char32_t cp;
+    bool escaped;
+    const char* what;
+  } cases[] = {
+      {0x05B0, true, "Mn hebrew point sheva"},
+      {0x0591, true, "Mn hebrew accent etnahta"},
+      {0x064B, true, "Mn arabic fathatan"},
+      {0x0E31, true, "Mn thai mai han-akat"},
+      {0x093F, true, "Mc devanagari vowel sign i"},
+      {0x20DD, true, "Me enclosing circle"},
+      {0x00A0, true, "Zs no-break space"},
+      {0x2003, true, "Zs em space"},
+      {0x3000, true, "Zs ideographic space"},
+      {0x2028, true, "Zl line separator"},
+      {0x2029, true, "Zp paragraph separator"},
+      {0xE000, true, "Co private use"},
+      {0x10FFFD, true, "Co plane 16 private use"},
+      {0x0378, true, "Cn unassigned"},
+      {0xFFFF, true, "Cn noncharacter"},
+      {0x0600, true, "Cf arabic number sign"},
+      {0x061C, true, "Cf arabic letter mark"},
+      {0x180E, true, "Cf mongolian vowel separator"},
+      {0xE0001, true, "Cf language tag"},
+      {0x2066, true, "Cf left-to-right isolate"},
+      {0x2067, true, "Cf right-to-left isolate"},
+      {0x2068, true, "Cf first strong isolate"},
+      {0x2069, true, "Cf pop directional isolate"},
+      {0x0085, true, "Cc next line"},
+      {0x0020, false, "the blank"},
+      {0x00E9, false, "Ll e acute"},
+      {0x05D0, false, "Lo hebrew alef"},
+      {0x0915, false, "Lo devanagari ka"},
+      {0x4E00, false, "Lo cjk"},
+      {0x00B7, false, "Po middle dot"},
+      {0x1F600, false, "So emoji"},
+  };
+  for (const auto& c : cases) {
+    std::string arg = "a";
+    utf8::append(arg, c.cp);
+    const std::string want =
+        c.escaped ? fmt::format("[\"a\\u{{{:x}}}\"]", static_cast<std::uint32_t>(c.cp)) : "[\"" + arg + "\"]";
+    EXPECT_EQ(argument_list_text({arg}), want) << c.what;
+  }
 }
 
 TEST(ModeFor, OnlyTheExactFirstArgumentDecides) {

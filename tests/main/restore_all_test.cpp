@@ -145,6 +145,45 @@ TEST_F(RestoreAll, SessionFailureAloneStillEndsWithOne) {
   EXPECT_EQ(out, "could not restore: shooter_mouse_accel_off: change mouse settings: denied\n");
 }
 
+// The name a file of the data folder was set aside under, or "".
+std::string set_aside_name(const fs::path& dir, const std::string& file) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.starts_with(file + ".corrupt-")) return name;
+  }
+  return "";
+}
+
+// An undo file that could not be read held changes that are not undone now:
+// each is reported and the run fails, while a readable one is still undone.
+TEST_F(RestoreAll, UnreadableUndoFileIsSetAsideAndReported) {
+  for (const char* file : {"journal.json", "session.json", "per_game.json"}) {
+    SCOPED_TRACE(file);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    ops = std::make_shared<FakeOps>();
+    ops->put_reg(kGameBar, "AutoGameModeEnabled", RegDword{0});
+    if (std::string_view(file) != "journal.json") {
+      Engine e = engine();
+      ASSERT_TRUE(apply_tweak(e, "game_mode_on"));
+    }
+    testing::put_file(dir / file, "{\"entries\": [");
+    EXPECT_EQ(run(), 1);
+    const std::string aside = set_aside_name(dir.path(), file);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(out, "could not restore: " + std::string(file) + " could not be read and was set aside as " + aside + "\n");
+    EXPECT_EQ(testing::file_text(dir / aside), "{\"entries\": [");
+    EXPECT_NE(testing::file_text(dir / file), "{\"entries\": [");
+    EXPECT_EQ(config().preset, "none");
+    if (std::string_view(file) != "journal.json") {
+      EXPECT_EQ(ops->get_reg(kGameBar, "AutoGameModeEnabled"), RegData{RegDword{0}});
+    }
+    // Reported once: the next run finds nothing left to undo.
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(out, "Every change was undone.\n");
+  }
+}
+
 TEST_F(RestoreAll, SettingsThatCannotBeSavedAreAFailure) {
   fs::create_directories(dir / "config.json");  // a folder where the file goes
   EXPECT_EQ(run(), 1);

@@ -104,7 +104,9 @@ TEST(SelftestRunDeath, ReportFileThatCannotBeCreatedIsFatal) {
         install_crash_reporter(false, std::move(hooks));
         run_selftest(host);
       },
-      "crashed: .*:\ncreate vorflux-selftest.log: \"");
+      // The system's text as it is: a word, not an opening quote (a form
+      // that both the POSIX and the Windows regular expressions read).
+      "crashed: src/selftest/selftest\\.cpp:.*:\ncreate vorflux-selftest\\.log: \\w");
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }

@@ -241,6 +241,29 @@ TEST(Stores, CorruptFilesAreSetAsideWhole) {
   }
 }
 
+// Callers learn which file a load could not use, to tell the user that the
+// records it held were not used.
+TEST(Stores, LoadsReportFilesTheyCouldNotUse) {
+  TempDir dir;
+  put_file(dir / "journal.json", "[");
+  fs::create_directories(dir / "session.json");  // found, but not readable as a file
+  UnusableStoreFiles unusable;
+  EXPECT_TRUE(load_journal(dir.path(), tweaks(), &unusable).empty());
+  EXPECT_FALSE(load_session(dir.path(), tweaks(), &unusable));
+  EXPECT_TRUE(load_per_game(dir.path(), tweaks(), &unusable).entries.empty());  // missing: nothing to say
+  ASSERT_EQ(unusable.size(), 2u);
+  const std::string aside = unusable[0].set_aside;
+  EXPECT_TRUE(aside.starts_with("journal.json.corrupt-")) << aside;
+  EXPECT_EQ(file_text(dir / aside), "[");
+  EXPECT_EQ(could_not_restore_text(unusable[0]),
+            "could not restore: journal.json could not be read and was set aside as " + aside);
+  EXPECT_EQ(unusable[1].outcome, LoadOutcome::unreadable);
+  EXPECT_TRUE(unusable_store_file_text(unusable[1]).starts_with("cannot read session.json: "))
+      << unusable_store_file_text(unusable[1]);
+  EXPECT_EQ(unusable_store_file_text({"per_game.json", LoadOutcome::corrupt, "", "Access is denied."}),
+            "per_game.json could not be read and could not be set aside: Access is denied.");
+}
+
 TEST(Stores, ACorruptCopyOfTheSameSecondIsReplaced) {
   TempDir dir;
   put_file(dir / "config.json", "1");

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +85,41 @@ TEST(JsonParse, RefusesWithLineAndColumn) {
     auto r = parse(c.text);
     ASSERT_FALSE(r.has_value()) << c.text;
     EXPECT_EQ(r.error(), c.error) << c.text;
+  }
+}
+
+// Tabs, carriage returns and line feeds inside strings are still refused;
+// after a string, also one ending in an escaped backslash, they are blanks.
+TEST(JsonParse, ControlCharactersInStringsStayErrors) {
+  EXPECT_FALSE(parse("[\"a\tb\"]").has_value());
+  EXPECT_FALSE(parse("[\"a\\\"\n\"]").has_value());
+  EXPECT_TRUE(parse("[\"a\\\\\"\t,\r\n\"b\"]").has_value());
+}
+
+// A text as large as a library file may be gives an error text of one line
+// with its true place, not an echo of what the parser read.
+TEST(JsonParse, ErrorsInLargeTextsStayShort) {
+  const std::size_t n = std::size_t{16} << 20;
+  auto filled = [n](std::string_view head, char fill, std::string_view tail) {
+    std::string text(head);
+    text.append(n, fill);
+    text.append(tail);
+    return text;
+  };
+  const std::string expected = "syntax error while parsing value - ";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {filled("", '\n', ""),
+       fmt::format("{}unexpected end of input; expected '[', '{{', or a literal at line {} column 0", expected, n + 1)},
+      {filled("[", '\t', "x"), fmt::format("{}invalid literal at line 1 column {}", expected, n + 2)},
+      {filled("[\"", 'a', ""), fmt::format("{}invalid string: missing closing quote at line 1 column {}", expected, n + 2)},
+  };
+  for (const auto& c : cases) {
+    auto r = parse(c.text);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.error);
   }
 }
 

@@ -108,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A session.json that does not read held undo records that are now lost:
+// it is set aside, and the user is told under which name.
+TEST(Watcher, RecoveryReportsASetAsideSessionFile) {
+  WatcherRig rig;
+  testing::put_file(rig.dir / "session.json", "[{\"tweak\": ");
+  rig.run({[&] {
+    const RuntimeState s = rig.state_copy();
+    std::string aside;
+    for (const auto& e : fs::directory_iterator(rig.dir.path()))
+      if (e.path().filename().string().starts_with("session.json.corrupt-")) aside = e.path().filename().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(s.messages, (Lines{"Could not restore after last crash: session.json could not be read and was "
+                                 "set aside as " + aside}));
+    EXPECT_EQ(s.revision, 1u);
+    EXPECT_TRUE(rig.change_log().empty());
+    rig.close();
+  }});
+}
+
 // ---- One whole session ----
 
 TEST(Watcher, WholeSessionFromForegroundToExit) {

@@ -212,13 +212,6 @@ constexpr std::string_view kEpicKeys[] = {"DisplayName", "AppName", "InstallLoca
 // Raised from the parser's callback to stop a text nested too deeply.
 struct TooDeep {};
 
-// nlohmann's words without the "[json.exception...] " prefix.
-std::string nlohmann_message(const char* what) {
-  std::string_view text = what;
-  if (auto cut = text.find("] "); cut != std::string_view::npos) text.remove_prefix(cut + 2);
-  return std::string(text);
-}
-
 // A text field: absent when missing or null.
 Status take_text(const nlohmann::json& doc, std::string_view key, std::optional<std::string>& out) {
   auto it = doc.find(key);
@@ -272,11 +265,16 @@ Result<EpicItem> read_epic_item(std::string_view text) {
   };
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text.begin(), text.end(), filter);
+    // These files are user-writable: the blanked text keeps the parser's
+    // error message from growing to many times the file's size.
+    doc = nlohmann::json::parse(json::BlankedIterator(text.data()), json::BlankedIterator(text.data() + text.size()),
+                                filter);
   } catch (const TooDeep&) {
     return fail(fmt::format("nested deeper than {} levels", json::max_depth));
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail(json::parser_error_text(e.what(), text, e.byte));
   } catch (const nlohmann::json::exception& e) {
-    return fail(nlohmann_message(e.what()));
+    return fail(json::parser_message(e.what()));
   }
   if (!doc.is_object()) return fail(fmt::format("invalid type: {}, expected struct EpicItem", doc.type_name()));
   if (duplicate) return fail("duplicate field in struct EpicItem");
@@ -298,7 +296,9 @@ Result<EpicItem> read_epic_item(std::string_view text) {
 
 std::vector<std::string> steam_library_folders(const LibraryFiles& files, const std::string& steam_path) {
   std::vector<std::string> libraries{steam_path};
-  std::vector<std::string> keys{normalize_path(steam_path)};
+  // The file is user-writable and may list up to the node cap of folders: a
+  // linear search per folder would be quadratic.
+  std::unordered_set<std::string> keys{normalize_path(steam_path)};
   auto text = read_text(files, join_path(join_path(steam_path, "steamapps"), "libraryfolders.vdf"));
   if (!text) return libraries;
   auto tree = tokenize_vdf(*text);
@@ -308,9 +308,7 @@ std::vector<std::string> steam_library_folders(const LibraryFiles& files, const 
   for (const VdfNode& child : folders->children) {
     const std::string* folder = child.is_block ? child_text(child.children, "path") : &child.text;
     if (!folder) continue;
-    std::string key = normalize_path(*folder);
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-    keys.push_back(std::move(key));
+    if (!keys.insert(normalize_path(*folder)).second) continue;
     libraries.push_back(*folder);
   }
   return libraries;

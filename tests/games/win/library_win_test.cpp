@@ -155,5 +155,69 @@ TEST(LibraryScanWin, RealFilesCapAndListing) {
   EXPECT_FALSE(files.read_file(manifests, kLibraryFileMaxBytes));  // a folder
 }
 
+// Creates every missing folder of `path` through its long form.
+void create_long_dirs(const std::wstring& path) {
+  for (std::size_t i = 7; i <= path.size(); ++i) {  // past "\\\\?\\C:\\"
+    if (i == path.size() || path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+  }
+}
+
+// Deletes a folder tree given in its long form.
+void remove_long_tree(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_long_tree(dir + L"\\" + name);
+      else DeleteFileW((dir + L"\\" + name).c_str());
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+void write_long_file(const std::wstring& path, const std::string& text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD wrote = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  CloseHandle(h);
+}
+
+// A library folder whose path reaches past 260 characters is listed and read
+// like any other.
+TEST(LibraryScanWin, DeepLibraryFoldersAreScanned) {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  std::string root = narrow(std::wstring(temp, n));
+  while (!root.empty() && root.back() == '\\') root.pop_back();
+  root += "\\vorflux-deep-" + std::to_string(GetCurrentProcessId());
+  std::string library = root;
+  for (int i = 0; library.size() < 300; ++i) library += "\\library-folder-level-" + std::to_string(i);
+  const std::wstring steamapps = L"\\\\?\\" + wide(library + "\\steamapps");
+  create_long_dirs(steamapps);
+  write_long_file(steamapps + L"\\appmanifest_70.acf", testing::manifest("70", "Half-Life", "Half-Life"));
+  const std::wstring steam = L"\\\\?\\" + wide(root + "\\Steam\\steamapps");
+  create_long_dirs(steam);
+  write_long_file(steam + L"\\libraryfolders.vdf",
+                  "\"libraryfolders\" { \"1\" { \"path\" \"" + testing::vdf_escape(library) + "\" } }");
+
+  RealLibraryFiles files;
+  const std::string deep_steamapps = library + "\\steamapps";
+  ASSERT_GT(deep_steamapps.size(), 260u);
+  EXPECT_TRUE(files.is_dir(deep_steamapps));
+  auto names = files.list_dir(deep_steamapps);
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, std::vector<std::string>{"appmanifest_70.acf"});
+  const std::vector<LibraryGame> expected = {
+      {"Half-Life", library + "\\steamapps\\common\\Half-Life", std::nullopt, 70, LibraryStore::steam}};
+  EXPECT_EQ(collect_library_games(files, root + "\\Steam", std::nullopt, {}, {}), expected);
+
+  remove_long_tree(L"\\\\?\\" + wide(root));
+  EXPECT_EQ(GetFileAttributesW((L"\\\\?\\" + wide(root)).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 }  // namespace vorflux

@@ -104,6 +104,25 @@ TEST_F(WindowlessModes, RestoreAllPutsTheRegistryBackExactly) {
   }
 }
 
+// Undo records that could not be read were not undone: the run says so and
+// fails instead of reporting that every change was undone.
+TEST_F(WindowlessModes, RestoreAllReportsUndoFilesItCouldNotRead) {
+  fs::create_directories(dir_ / "session.json");  // found, but not readable as a file
+  put_file(dir_ / "per_game.json", "{\"entries\": [");
+  RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, env());
+  EXPECT_EQ(r.exit_code, 1u) << r.out;
+  std::string aside;
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    if (e.path().filename().string().starts_with("per_game.json.corrupt-")) aside = e.path().filename().string();
+  ASSERT_FALSE(aside.empty()) << r.out;
+  const std::string first = "could not restore: cannot read session.json: ";
+  EXPECT_TRUE(r.out.starts_with(first)) << r.out;
+  const std::string second = "could not restore: per_game.json could not be read and was set aside as " + aside + "\n";
+  EXPECT_TRUE(r.out.ends_with(second)) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+  EXPECT_EQ(file_text(dir_ / aside), "{\"entries\": [");
+}
+
 TEST_F(WindowlessModes, RestoreAllRefusesWhileAnInstanceRuns) {
   ASSERT_TRUE(save_config(dir_.path(), default_config()));
   const std::string settings = file_text(dir_ / "config.json");
@@ -131,6 +150,30 @@ TEST_F(WindowlessModes, SelftestWithoutTheGateRefuses) {
               "It only runs on CI, or with the environment variable VORFLUX_SELFTEST=1.\n");
     EXPECT_FALSE(fs::exists(report));
   }
+}
+
+// A fatal failure names its place relative to the source root and gives the
+// system's text as it is, without debug quotes.
+TEST_F(WindowlessModes, FatalReportNamesTheSourcePlaceAndThePlainSystemText) {
+  const fs::path work = dir_ / "work";
+  fs::create_directories(work / "vorflux-selftest.log");  // a folder where the report goes
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  auto vars = env();
+  vars[L"CI"] = L"true";
+  RunResult r = run_program(L"vorflux.exe", {L"--selftest"}, vars);
+  fs::current_path(before);
+  EXPECT_NE(r.exit_code, 0u);
+  const std::string head = "crashed: src/selftest/selftest.cpp:";
+  EXPECT_TRUE(r.out.starts_with(head)) << r.out;
+  const std::size_t text = r.out.find(":\ncreate vorflux-selftest.log: ");
+  ASSERT_NE(text, std::string::npos) << r.out;
+  const std::string system_text = r.out.substr(text + 31);
+  EXPECT_FALSE(system_text.empty()) << r.out;
+  EXPECT_NE(system_text.front(), '"') << r.out;
+  EXPECT_TRUE(system_text.ends_with(".\n")) << r.out;
+  const std::string log = file_text(dir_ / "vorflux.log");
+  EXPECT_NE(log.find("] " + head), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <fstream>
 #include <thread>
 
+#include <tlhelp32.h>
+
 #include "platform/win/registry.hpp"
 #include "platform/win/start_task.hpp"
 #include "platform/win/win_child.hpp"
 #include "platform/win/win_ops.hpp"
+#include "support/win/run.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux::testing {
@@ -152,6 +155,42 @@ TEST(WinSystem, StartWithWindowsTask) {
     EXPECT_TRUE(set_start_with_windows(true)) << "a second creation replaces the task";
   }
   EXPECT_TRUE(set_start_with_windows(false));
+}
+
+// Children of this process that are still running, by executable name.
+int running_children(const wchar_t* exe) {
+  win::Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  int n = 0;
+  for (BOOL ok = Process32FirstW(snap.get(), &e); ok; ok = Process32NextW(snap.get(), &e)) {
+    if (e.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(e.szExeFile, exe) == 0) ++n;
+  }
+  return n;
+}
+
+// The task tool is waited for at most its limit: one that hangs is ended and
+// the wait fails, so what comes after it (the undo of --restore-all) runs.
+TEST(WinSystem, TaskToolThatHangsIsEndedAfterItsLimit) {
+  EXPECT_EQ(kTaskToolLimit, std::chrono::seconds(60));
+  const std::wstring exe = test_exe_dir() + L"vorflux_tests.exe";
+  const int before = running_children(L"vorflux_tests.exe");
+
+  const ULONGLONG start = GetTickCount64();
+  auto hung = run_hidden_tool(exe, L"vorflux_tests.exe --vorflux-child=platform_idle", std::chrono::seconds(1),
+                              "schtasks");
+  const ULONGLONG took = GetTickCount64() - start;
+  ASSERT_FALSE(hung);
+  EXPECT_EQ(hung.error(), "schtasks did not finish within 1 s");
+  EXPECT_GE(took, 900u);
+  EXPECT_LT(took, 10000u);
+  EXPECT_EQ(running_children(L"vorflux_tests.exe"), before);
+
+  // A tool that ends in time gives its exit code.
+  auto quick = run_hidden_tool(exe, L"vorflux_tests.exe --vorflux-child=platform_exit 3", std::chrono::seconds(30),
+                               "schtasks");
+  ASSERT_TRUE(quick) << quick.error();
+  EXPECT_EQ(quick->exit_code, 3u);
 }
 
 TEST(WinSystem, TaskToolIsNotChosenByTheEnvironment) {

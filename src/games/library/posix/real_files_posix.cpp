@@ -1,3 +1,4 @@
+// The library files outside Windows (Windows: win/real_files_win.cpp).
 #include <filesystem>
 #include <fstream>
 #include <type_traits>
