@@ -1,7 +1,5 @@
 // The file operations of the stores on the host (POSIX). The Windows build
-// uses engine/win/file_io_win.cpp instead.
-#ifndef _WIN32
-
+// uses storage/win/file_io_win.cpp instead.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/file_io.hpp"
+#include "storage/file_io.hpp"
 
 namespace vorflux::files {
 namespace {
@@ -134,5 +132,3 @@ std::optional<std::chrono::system_clock::time_point> modified(const fs::path& fi
 }
 
 }  // namespace vorflux::files
-
-#endif  // _WIN32
