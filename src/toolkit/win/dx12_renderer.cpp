@@ -26,6 +26,7 @@
 #include "toolkit/ui.hpp"
 #include "toolkit/win/renderer.hpp"
 #include "toolkit/win/runtime.hpp"
+#include "util/win/win_util.hpp"
 
 // The backend compiles its two small shaders with D3DCompile; we resolve it
 // from d3dcompiler_47.dll at run time instead of importing it.
@@ -100,7 +101,7 @@ struct Device {
   ComPtr<ID3D12CommandAllocator> allocators[kFrames];
   ComPtr<ID3D12GraphicsCommandList> list;
   ComPtr<ID3D12Fence> fence;
-  HANDLE fence_event = nullptr;
+  vorflux::win::Handle fence_event;
   UINT64 fence_value = 0;
   UINT srv_size = 0;
   UINT next_slot = 1;
@@ -155,7 +156,7 @@ struct Device {
     if (HRESULT hr = device->CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(fence.ReleaseAndGetAddressOf()));
         FAILED(hr))
       return fail(hr_text("CreateFence", hr));
-    fence_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    fence_event = vorflux::win::Handle(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!fence_event) return fail(fmt::format("CreateEvent failed ({})", GetLastError()));
     return {};
   }
@@ -165,8 +166,8 @@ struct Device {
     UINT64 v = ++fence_value;
     queue->Signal(fence.Get(), v);
     if (fence->GetCompletedValue() < v) {
-      fence->SetEventOnCompletion(v, fence_event);
-      WaitForSingleObject(fence_event, INFINITE);
+      fence->SetEventOnCompletion(v, fence_event.get());
+      WaitForSingleObject(fence_event.get(), INFINITE);
     }
   }
 
@@ -363,8 +364,7 @@ struct Device {
     rtv_heap.Reset();
     srv_heap.Reset();
     device.Reset();
-    if (fence_event) CloseHandle(fence_event);
-    fence_event = nullptr;
+    fence_event.reset();
   }
 };
 
@@ -422,7 +422,7 @@ class Dx12Renderer final : public WindowRenderer {
       return fail(hr_text("CreateSwapChainForHwnd", hr));
     if (HRESULT hr = chain1.As(&chain_); FAILED(hr)) return fail(hr_text("IDXGISwapChain3", hr));
     chain_->SetMaximumFrameLatency(kFrames);
-    waitable_ = chain_->GetFrameLatencyWaitableObject();
+    waitable_ = vorflux::win::Handle(chain_->GetFrameLatencyWaitableObject());
     if (auto s = create_targets(); !s) return s;
     return dev_.init_backend();
   }
@@ -443,13 +443,16 @@ class Dx12Renderer final : public WindowRenderer {
     const UINT back = chain_->GetCurrentBackBufferIndex();
     if (back >= kFrames || !targets_[back]) return fail("the swap chain has no buffers after a resize");
     frame_ = (frame_ + 1) % kFrames;
+    // The frame's allocator is reused only after the GPU is done with it;
+    // without a latency handle the fence alone is waited for.
+    HANDLE waits[2];
+    DWORD count = 0;
+    if (waitable_) waits[count++] = waitable_.get();
     if (fence_values_[frame_] != 0) {
-      dev_.fence->SetEventOnCompletion(fence_values_[frame_], dev_.fence_event);
-      HANDLE waits[] = {waitable_, dev_.fence_event};
-      WaitForMultipleObjects(2, waits, TRUE, INFINITE);
-    } else if (waitable_) {
-      WaitForSingleObject(waitable_, INFINITE);
+      dev_.fence->SetEventOnCompletion(fence_values_[frame_], dev_.fence_event.get());
+      waits[count++] = dev_.fence_event.get();
     }
+    if (count > 0) WaitForMultipleObjects(count, waits, TRUE, INFINITE);
     dev_.record_frame(dev_.allocators[frame_].Get(), targets_[back].Get(), dev_.rtv_slot(static_cast<int>(back)),
                       D3D12_RESOURCE_STATE_PRESENT, data, clear);
     Status recorded = dev_.submit();
@@ -471,8 +474,7 @@ class Dx12Renderer final : public WindowRenderer {
   void shutdown() override {
     dev_.wait_idle();
     release_targets();
-    if (waitable_) CloseHandle(waitable_);
-    waitable_ = nullptr;
+    waitable_.reset();
     chain_.Reset();
     dev_.destroy();
   }
@@ -494,7 +496,7 @@ class Dx12Renderer final : public WindowRenderer {
   Device dev_;
   Textures textures_{dev_};
   ComPtr<IDXGISwapChain3> chain_;
-  HANDLE waitable_ = nullptr;
+  vorflux::win::Handle waitable_;
   ComPtr<ID3D12Resource> targets_[kFrames];
   UINT64 fence_values_[kFrames] = {};
   int frame_ = 0;
