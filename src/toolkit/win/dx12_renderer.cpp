@@ -36,10 +36,7 @@ extern "C" HRESULT WINAPI D3DCompile(const void* data, SIZE_T data_size, const c
                                      ID3DBlob** error_messages) {
   using Fn = HRESULT(WINAPI*)(const void*, SIZE_T, const char*, const D3D_SHADER_MACRO*, ID3DInclude*, const char*,
                               const char*, UINT, UINT, ID3DBlob**, ID3DBlob**);
-  static Fn fn = [] {
-    HMODULE m = vorflux::toolkit::win::load_system_module(L"d3dcompiler_47.dll");
-    return vorflux::toolkit::win::get_proc<Fn>(m, "D3DCompile");
-  }();
+  static const Fn fn = vorflux::win::SystemProc(L"d3dcompiler_47.dll", "D3DCompile").as<Fn>();
   if (!fn) return E_NOTIMPL;
   return fn(data, data_size, filename, defines, include, entrypoint, target, sflags, eflags, shader, error_messages);
 }
