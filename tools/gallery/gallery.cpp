@@ -375,7 +375,7 @@ void bench_script(Shared& sh, RepaintHandle repaint) {
   repaint.request_repaint();
 }
 
-// The frame's colours over black, as a screenshot of the window shows them.
+// The frame's colour channels; its alpha is not shown, as in the window.
 bool write_ppm(const std::wstring& path, const ColorImage& image) {
   std::string data = fmt::format("P6\n{} {}\n255\n", image.width, image.height);
   for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)

@@ -61,9 +61,9 @@ void restrict_dll_search();
 
 // Makes the application as run_native does and builds its first frame, but
 // draws it with the Direct3D 12 renderer into a target of `size` pixels (one
-// per point) instead of a swap chain, and returns the target's pixels
-// (premultiplied RGBA, rows from the top). For tests where no swap chain can
-// be made; the application's exit step does not run.
+// per point) instead of a swap chain, and returns the target's pixels as a
+// swap chain would show them (RGBA, rows from the top). For tests where no
+// swap chain can be made; the application's exit step does not run.
 [[nodiscard]] Result<ColorImage> draw_offscreen_direct3d12(Vec2 size, const AppCreator& creator);
 
 // The Inter faces built into the executable, registered by these names:
