@@ -2,8 +2,8 @@
 // places and runs scripted checks of the frame scheduling. The Windows tests
 // start it and read what it prints ("key=value" lines on standard output).
 //
-//   vorflux_gallery [--renderer=gl|dx12] [--script=show|frames|bench|idle]
-//                   [--ready=<file>] [--seconds=N] [--hidden]
+//   vorflux_gallery [--renderer=gl|dx12] [--script=show|frames|bench|idle|retry|offscreen]
+//                   [--ready=<file>] [--seconds=N] [--hidden] [--out=<file>]
 //
 // show:   the fixed scene; writes the client origin to the ready file once
 //         it is on screen and runs until the window is closed.
@@ -12,6 +12,9 @@
 // bench:  builds frames back to back in a hidden window and prints the cost.
 // idle:   shown (or --hidden) and idle for N seconds; prints frames and CPU.
 // retry:  a start whose creator fails, then a working one (idle, shortly).
+// offscreen: no window; the scene's first frame drawn by the Direct3D 12
+//         renderer into a target of the window's size, written to the out
+//         file as a binary PPM.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -53,6 +56,7 @@ struct Options {
   tw::Renderer renderer = tw::Renderer::OpenGL;
   std::string script = "show";
   std::wstring ready;
+  std::wstring out;
   double seconds = 3;
   bool hidden = false;
   bool popup = false;  // open the menu at start (to look at it)
@@ -371,6 +375,19 @@ void bench_script(Shared& sh, RepaintHandle repaint) {
   repaint.request_repaint();
 }
 
+// The frame's colour channels; its alpha is not shown, as in the window.
+bool write_ppm(const std::wstring& path, const ColorImage& image) {
+  std::string data = fmt::format("P6\n{} {}\n255\n", image.width, image.height);
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+    data.append(reinterpret_cast<const char*>(image.rgba.data() + i), 3);
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  const bool ok = WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &n, nullptr) && n == data.size();
+  CloseHandle(f);
+  return ok;
+}
+
 Options parse(int argc, wchar_t** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -383,6 +400,7 @@ Options parse(int argc, wchar_t** argv) {
     if (auto v = val(L"--renderer=")) o.renderer = *v == L"dx12" ? tw::Renderer::Direct3D12 : tw::Renderer::OpenGL;
     else if (auto v = val(L"--script=")) o.script = std::string(v->begin(), v->end());
     else if (auto v = val(L"--ready=")) o.ready = *v;
+    else if (auto v = val(L"--out=")) o.out = *v;
     else if (auto v = val(L"--seconds=")) o.seconds = std::stod(*v);
     else if (a == L"--hidden") o.hidden = true;
     else if (a == L"--popup") o.popup = true;
@@ -419,6 +437,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   tw::IconData icon{64, 64, std::vector<uint8_t>(64 * 64 * 4, 0)};
   for (size_t i = 0; i < icon.rgba.size(); i += 4) icon.rgba[i + 1] = icon.rgba[i + 3] = 220;
   native.icon = icon;
+
+  if (opt.script == "offscreen") {
+    auto frame = tw::draw_offscreen_direct3d12(
+        native.inner_size, [&](CreationContext& cc) -> vorflux::Result<std::unique_ptr<App>> {
+          return std::make_unique<Gallery>(cc.ctx, shared, opt);
+        });
+    if (!frame) {
+      out("error=" + frame.error());
+      return 2;
+    }
+    if (!write_ppm(opt.out, *frame)) {
+      out("error=cannot write the out file");
+      return 2;
+    }
+    out("offscreen=ok");
+    return 0;
+  }
 
   if (opt.script == "retry") {
     // The first attempt fails in the creator; the second must still work.

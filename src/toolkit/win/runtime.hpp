@@ -56,8 +56,16 @@ void restrict_dll_search();
 
 // Loads Direct3D 12, DXGI and the shader compiler from System32 and checks
 // their entry points (compiling one shader); with `create_device` it also
-// makes a device and uploads a texture, still without a window or swap chain.
+// makes a device and uploads textures, each read back and compared with
+// its padded upload, still without a window or swap chain.
 [[nodiscard]] Status probe_direct3d12(bool create_device = false);
+
+// Makes the application as run_native does and builds its first frame, but
+// draws it with the Direct3D 12 renderer into a target of `size` pixels (one
+// per point) instead of a swap chain, and returns the target's pixels as a
+// swap chain would show them (RGBA, rows from the top). For tests where no
+// swap chain can be made; the application's exit step does not run.
+[[nodiscard]] Result<ColorImage> draw_offscreen_direct3d12(Vec2 size, const AppCreator& creator);
 
 // The Inter faces built into the executable, registered by these names:
 // "inter" (Regular), "inter-semibold" (SemiBold), "inter-heavy" (ExtraBold).

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -187,6 +188,41 @@ bool close_to(Rgba8 a, Rgba8 b, int tol) {
 
 std::string text(Rgba8 c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
+// The gallery's fixed scene at chosen pixels, whichever renderer drew it;
+// `px` gives a pixel relative to the client area.
+void expect_gallery_scene(const std::function<Rgba8(int, int)>& px) {
+  const Rgba8 bg{11, 14, 19, 255};
+  EXPECT_TRUE(close_to(px(5, 130), bg, 2)) << text(px(5, 130));
+  // (100, 0, 0, 128) premultiplied over the background.
+  EXPECT_TRUE(close_to(px(50, 50), {105, 7, 9, 255}, 4)) << text(px(50, 50));
+  // A black shadow blurred over 30 points on the light panel: dark inside,
+  // half at the edge, the panel's colour past it.
+  int v270 = px(270, 70).r, v292 = px(292, 70).r, v300 = px(300, 70).r, v308 = px(308, 70).r, v330 = px(330, 70).r;
+  EXPECT_LE(v270, 12);
+  EXPECT_LT(v270, v292);
+  EXPECT_LT(v292, v300);
+  EXPECT_LT(v300, v308);
+  EXPECT_LT(v308, v330);
+  EXPECT_NEAR(v300, 120, 30);
+  EXPECT_NEAR(v330, 240, 4);
+  // A 2x2 texture over 100x100: each corner keeps its own texel (clamped,
+  // not blended with the opposite edge).
+  EXPECT_TRUE(close_to(px(21, 141), {255, 0, 0, 255}, 10)) << text(px(21, 141));
+  EXPECT_TRUE(close_to(px(118, 141), {0, 255, 0, 255}, 10)) << text(px(118, 141));
+  EXPECT_TRUE(close_to(px(21, 238), {0, 0, 255, 255}, 10)) << text(px(21, 238));
+  EXPECT_TRUE(close_to(px(118, 238), {255, 255, 255, 255}, 10)) << text(px(118, 238));
+  // White text on the background: both inked and empty pixels in its box.
+  int ink = 0, empty = 0;
+  for (int y = 140; y < 190; ++y)
+    for (int x = 140; x < 300; ++x) {
+      Rgba8 c = px(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++ink;
+      else if (close_to(c, bg, 3)) ++empty;
+    }
+  EXPECT_GT(ink, 300);
+  EXPECT_GT(empty, 1000);
+}
+
 TEST(ToolkitGallery, ScreenshotPixels) {
   wchar_t display[64];
   DWORD dn = GetEnvironmentVariableW(L"DISPLAY", display, 64);
@@ -235,39 +271,41 @@ TEST(ToolkitGallery, ScreenshotPixels) {
   ASSERT_TRUE(have_shot) << "no screenshot";
   Image img;
   ASSERT_TRUE(img.load(shot));
-  auto px = [&](int x, int y) { return img.at(ox + x, oy + y); };
-
-  const Rgba8 bg{11, 14, 19, 255};
-  EXPECT_TRUE(close_to(px(5, 130), bg, 2)) << text(px(5, 130));
-  // (100, 0, 0, 128) premultiplied over the background.
-  EXPECT_TRUE(close_to(px(50, 50), {105, 7, 9, 255}, 4)) << text(px(50, 50));
-  // A black shadow blurred over 30 points on the light panel: dark inside,
-  // half at the edge, the panel's colour past it.
-  int v270 = px(270, 70).r, v292 = px(292, 70).r, v300 = px(300, 70).r, v308 = px(308, 70).r, v330 = px(330, 70).r;
-  EXPECT_LE(v270, 12);
-  EXPECT_LT(v270, v292);
-  EXPECT_LT(v292, v300);
-  EXPECT_LT(v300, v308);
-  EXPECT_LT(v308, v330);
-  EXPECT_NEAR(v300, 120, 30);
-  EXPECT_NEAR(v330, 240, 4);
-  // A 2x2 texture over 100x100: each corner keeps its own texel (clamped,
-  // not blended with the opposite edge).
-  EXPECT_TRUE(close_to(px(21, 141), {255, 0, 0, 255}, 10)) << text(px(21, 141));
-  EXPECT_TRUE(close_to(px(118, 141), {0, 255, 0, 255}, 10)) << text(px(118, 141));
-  EXPECT_TRUE(close_to(px(21, 238), {0, 0, 255, 255}, 10)) << text(px(21, 238));
-  EXPECT_TRUE(close_to(px(118, 238), {255, 255, 255, 255}, 10)) << text(px(118, 238));
-  // White text on the background: both inked and empty pixels in its box.
-  int ink = 0, empty = 0;
-  for (int y = 140; y < 190; ++y)
-    for (int x = 140; x < 300; ++x) {
-      Rgba8 c = px(x, y);
-      if (c.r > 200 && c.g > 200 && c.b > 200) ++ink;
-      else if (close_to(c, bg, 3)) ++empty;
-    }
-  EXPECT_GT(ink, 300);
-  EXPECT_GT(empty, 1000);
+  expect_gallery_scene([&](int x, int y) { return img.at(ox + x, oy + y); });
   DeleteFileW(shot.c_str());
+}
+
+// The Direct3D 12 renderer's first gallery frame, drawn into a target of
+// its own (Wine makes no Direct3D 12 swap chain) and read back: the same
+// scene checks as the OpenGL screenshot above.
+//
+// Wine 8's vkd3d binds no descriptor tables on a Vulkan driver without
+// descriptor indexing (Mesa 22's software driver here): every draw then
+// samples nothing and leaves the target as cleared, and vkd3d says so. Only
+// on that message the frame is checked for the clear colour alone.
+TEST(ToolkitGallery, Direct3D12FrameOffscreen) {
+  const std::wstring file = test_exe_dir() + L"gallery-dx12.ppm";
+  DeleteFileW(file.c_str());
+  // A nested wine: vkd3d writes its messages to the Unix standard error.
+  auto [code, out] = run_gallery_in_env("VKD3D_DEBUG=err", "--script=offscreen --out=Z:" + unix_path(file));
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(values(out)["offscreen"], "ok") << out;
+  Image img;
+  ASSERT_TRUE(img.load(file)) << out;
+  ASSERT_EQ(img.w, 380);
+  ASSERT_EQ(img.h, 660);
+  auto px = [&](int x, int y) { return img.at(x, y); };
+  if (out.find("Invalid heap for base descriptor") == std::string::npos) {
+    expect_gallery_scene(px);
+  } else {
+    // The gallery's clear colour (8, 8, 8, 180) unpremultiplied, everywhere.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{5, 130}, std::pair{50, 50}, std::pair{21, 141},
+                        std::pair{200, 170}, std::pair{379, 659}})
+      EXPECT_TRUE(close_to(px(x, y), {11, 11, 11, 255}, 1)) << x << "," << y << ": " << text(px(x, y));
+    std::printf("[   NOTE   ] this Vulkan driver binds no Direct3D 12 descriptor tables: the scene is checked on "
+                "Windows only\n");
+  }
+  DeleteFileW(file.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Windows services of the toolkit: built-in fonts, the system theme and the
-// Direct3D 12 load test (libraries, entry points and the shader compiler;
-// no device: without a Vulkan driver Wine's Direct3D 12 aborts when making one).
+// Direct3D 12 load test (libraries, entry points and the shader compiler),
+// then a device with textures read back. Wine's Direct3D 12 needs a Vulkan
+// driver for the device (Mesa's software one here).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -54,12 +55,14 @@ TEST(ToolkitWin, SystemThemeFollowsAppsUseLightTheme) {
   RegCloseKey(k);
 }
 
-VORFLUX_CHILD_MODE(toolkit_dx12_probe) {
-  Status s = win::probe_direct3d12();
+int print_status(const Status& s) {
   std::printf("%s\n", s ? "ok" : s.error().c_str());
   std::fflush(stdout);
   return s ? 0 : 1;
 }
+
+VORFLUX_CHILD_MODE(toolkit_dx12_probe) { return print_status(win::probe_direct3d12()); }
+VORFLUX_CHILD_MODE(toolkit_dx12_device) { return print_status(win::probe_direct3d12(true)); }
 
 std::wstring test_exe() {
   wchar_t buf[MAX_PATH * 4];
@@ -72,6 +75,14 @@ std::wstring test_exe() {
 // from the Unix environment only).
 TEST(ToolkitWin, Direct3D12LoadsAtRunTime) {
   auto ok = testing::spawn_to_file(test_exe(), {L"--vorflux-child=toolkit_dx12_probe"}, 60000, L"dx12-probe.txt");
+  EXPECT_EQ(ok.exit_code, 0) << ok.out;
+  EXPECT_NE(ok.out.find("ok"), std::string::npos) << ok.out;
+}
+
+// The device, and textures of several widths uploaded and read back with
+// their edge copies (the clamped sampling of our own code).
+TEST(ToolkitWin, Direct3D12DeviceUploadsTextures) {
+  auto ok = testing::spawn_to_file(test_exe(), {L"--vorflux-child=toolkit_dx12_device"}, 60000, L"dx12-device.txt");
   EXPECT_EQ(ok.exit_code, 0) << ok.out;
   EXPECT_NE(ok.out.find("ok"), std::string::npos) << ok.out;
 }
