@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/ui.hpp"
 
@@ -78,6 +79,20 @@ Context::Context() : scheduler_(std::make_shared<RepaintScheduler>()) {
   io.IniFilename = nullptr;  // nothing of the toolkit is written to disk
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // Keyboard navigation needs its keys mapped, or Dear ImGui asserts. These
+  // are the Windows virtual-key codes the Windows backend sets again; a
+  // context without a window (tests, an offscreen frame) keeps them.
+  const std::pair<ImGuiKey_, int> keys[] = {
+      {ImGuiKey_Tab, 9},          {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39},
+      {ImGuiKey_UpArrow, 38},     {ImGuiKey_DownArrow, 40}, {ImGuiKey_PageUp, 33},
+      {ImGuiKey_PageDown, 34},    {ImGuiKey_Home, 36},      {ImGuiKey_End, 35},
+      {ImGuiKey_Insert, 45},      {ImGuiKey_Delete, 46},    {ImGuiKey_Backspace, 8},
+      {ImGuiKey_Space, 32},       {ImGuiKey_Enter, 13},     {ImGuiKey_Escape, 27},
+      {ImGuiKey_KeyPadEnter, 13}, {ImGuiKey_A, 'A'},        {ImGuiKey_C, 'C'},
+      {ImGuiKey_V, 'V'},          {ImGuiKey_X, 'X'},        {ImGuiKey_Y, 'Y'},
+      {ImGuiKey_Z, 'Z'},
+  };
+  for (const auto& [key, code] : keys) io.KeyMap[key] = code;
   io.ConfigWindowsMoveFromTitleBarOnly = true;
   fonts_ = std::make_unique<Fonts>(io.Fonts);
   styles_[0] = Style::for_theme(Theme::Dark);
