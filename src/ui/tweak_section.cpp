@@ -193,7 +193,7 @@ struct CardOutcome {
   std::optional<std::string> link;
 };
 
-CardOutcome tweak_card(UiState& app, Ui& ui, const Tweak& tweak, const ThemePalette& p) {
+CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePalette& p) {
   CardOutcome out;
   const TweakState state = cached_tweak_state(app, tweak.id);
   const bool unavailable = std::holds_alternative<ts::Unavailable>(state);
@@ -253,7 +253,7 @@ CardOutcome tweak_card(UiState& app, Ui& ui, const Tweak& tweak, const ThemePale
 
 }  // namespace
 
-void draw_tweak_section(UiState& app, Ui& ui, std::string_view title, std::string_view subtitle,
+void draw_tweak_section(AppState& app, Ui& ui, std::string_view title, std::string_view subtitle,
                         std::vector<Tweak> tweaks, std::optional<PersistentSummary> summary) {
   if (tweaks.empty()) return;
   const ThemePalette& p = current_palette(ui.ctx());

@@ -11,7 +11,8 @@
 #include "toolkit/ui.hpp"
 #include "ui/page_inputs.hpp"
 #include "ui/palette.hpp"
-#include "ui/ui_state.hpp"
+#include "ui/text_styles.hpp"
+#include "app/app_state.hpp"
 
 namespace vorflux {
 
@@ -33,7 +34,7 @@ ChipRole summary_role(const PersistentSummary& s);
 // Width of the bar's filled part (44 points at all in place).
 float summary_bar_fill(const PersistentSummary& s);
 
-void draw_tweak_section(UiState& ui, toolkit::Ui& area, std::string_view title, std::string_view subtitle,
+void draw_tweak_section(AppState& ui, toolkit::Ui& area, std::string_view title, std::string_view subtitle,
                         std::vector<Tweak> tweaks, std::optional<PersistentSummary> summary);
 void section_title_block(toolkit::Ui& ui, std::string_view title, const ThemePalette& p,
                          const std::optional<PersistentSummary>& summary);
