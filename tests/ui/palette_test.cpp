@@ -32,7 +32,9 @@ TEST(Palette, ThemeDecidesThePaletteEveryFrame) {
   for (const Case& c : cases) {
     h.ctx.set_theme_preference(c.pref);
     const ThemePalette* seen = nullptr;
-    h.frame([&](toolkit::Ui& ui) { seen = &current_palette(ui.ctx()); }, {.system_theme = c.system});
+    testing::HeadlessFrame f;
+    f.system_theme = c.system;
+    h.frame([&](toolkit::Ui& ui) { seen = &current_palette(ui.ctx()); }, f);
     EXPECT_EQ(seen, c.expected) << static_cast<int>(c.pref);
   }
 }
