@@ -79,7 +79,8 @@ void check_box_row(Ui& ui, bool value, const ThemePalette& p, std::string_view l
   } else {
     paint.rect(r, CornerRadius::same(5), p.card, {1.2f, p.text_faint});
   }
-  ui.label(RichText(std::string(label)).color(p.text), WrapMode::Extend);
+  // A label longer than the row wraps instead of widening the page.
+  ui.label(RichText(std::string(label)).color(p.text), WrapMode::Wrap);
 }
 
 Response labelled_check_box(Ui& ui, bool& value, std::string_view label) {

@@ -12,9 +12,9 @@
 
 namespace vorflux::testing {
 
-class HeadlessUi {
+class PageHeadless {
  public:
-  explicit HeadlessUi(toolkit::Vec2 size = {380, 660}) : size_(size) {
+  explicit PageHeadless(toolkit::Vec2 size = {380, 660}) : size_(size) {
     for (toolkit::Theme t : {toolkit::Theme::Dark, toolkit::Theme::Light}) apply_ui_style(ctx.style_of(t));
     ctx.set_theme_preference(toolkit::ThemePreference::Dark);
     frame([](toolkit::Ui&) {});

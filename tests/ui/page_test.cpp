@@ -16,7 +16,7 @@ namespace vorflux {
 namespace {
 
 using namespace toolkit;
-using testing::HeadlessUi;
+using testing::PageHeadless;
 using testing::UiRig;
 namespace ts = tweak_states;
 
@@ -108,7 +108,7 @@ TEST(Controls, PrimaryButtonHoverLook) {
 }
 
 TEST(Controls, ButtonSizes) {
-  HeadlessUi h;
+  PageHeadless h;
   h.frame([&](Ui& ui) {
     EXPECT_EQ(primary_button(ui, "").rect.size(), (Vec2{30, 34}));
     EXPECT_EQ(secondary_button(ui, "").rect.size(), (Vec2{28, 34}));
@@ -117,7 +117,7 @@ TEST(Controls, ButtonSizes) {
 
 // The choice reports a click only on an option other than the current one.
 TEST(Controls, ChoiceReturnsOnlyAnotherOption) {
-  HeadlessUi h;
+  PageHeadless h;
   const std::vector<ChoiceOption> options = {{"a", "A", "first"}, {"b", "B", "second"}, {"c", "C", "third"}};
   std::string current = "b";
   std::vector<std::string> picks;
@@ -140,7 +140,7 @@ TEST(Controls, ChoiceReturnsOnlyAnotherOption) {
 // The box is drawn with the old value in the frame of the click; the value
 // flips when the control returns and the next frame shows it.
 TEST(Controls, CheckBoxFlipsAfterItsBoxIsDrawn) {
-  HeadlessUi h;
+  PageHeadless h;
   bool value = false;
   Response last;
   auto draw = [&](Ui& ui) { last = labelled_check_box(ui, value, "Start with Windows"); };
@@ -153,15 +153,15 @@ TEST(Controls, CheckBoxFlipsAfterItsBoxIsDrawn) {
   ImDrawData* click_frame = h.frame(draw);
   EXPECT_TRUE(last.clicked);
   EXPECT_TRUE(value);
-  EXPECT_FALSE(HeadlessUi::drew_color_in(click_frame, box, accent));
-  EXPECT_TRUE(HeadlessUi::drew_color_in(h.frame(draw), box, accent));
+  EXPECT_FALSE(PageHeadless::drew_color_in(click_frame, box, accent));
+  EXPECT_TRUE(PageHeadless::drew_color_in(h.frame(draw), box, accent));
   // A click on the label counts as well.
   h.click({last.rect.max.x - 4, last.rect.center().y}, draw);
   EXPECT_FALSE(value);
 }
 
 TEST(Controls, SwitchFlipsOnlyWhenEnabled) {
-  HeadlessUi h;
+  PageHeadless h;
   for (bool enabled : {true, false}) {
     bool value = false;
     Response r;
@@ -178,7 +178,7 @@ TEST(Controls, SwitchFlipsOnlyWhenEnabled) {
 // A click on a control inside the popup takes effect and closes the popup.
 TEST(SettingsPopup, ClickInsideTakesEffectAndCloses) {
   UiRig rig;
-  HeadlessUi h;
+  PageHeadless h;
   auto draw = [&](Ui& ui) {
     ui.horizontal([&](Ui& row) { row.with_layout(Layout::right_to_left(), [&](Ui& rtl) { draw_settings(rtl, rig.ui); }); });
   };
@@ -213,7 +213,7 @@ TEST(SettingsPopup, ThemeChoiceAndButton) {
   EXPECT_EQ(theme_choice_of("Dark"), "system");
   EXPECT_EQ(theme_choice_of("light"), "light");
   UiRig rig;
-  HeadlessUi h;
+  PageHeadless h;
   set_theme(rig.ui, "light", h.ctx);
   EXPECT_EQ(h.ctx.theme_preference(), ThemePreference::Light);
   EXPECT_EQ(load_config(rig.dir.path())->theme, "light");
@@ -239,7 +239,7 @@ TEST(PageBodyPaused, SettingsBlockIgnoresThePointer) {
       c->show_all_settings = true;
       c->paused = paused;
     }
-    HeadlessUi h({380, 1800});
+    PageHeadless h({380, 1800});
     auto draw = [&](Ui& ui) {
       PageInputs in = make_page_inputs(rig.ui, ui.available_width(), false);
       draw_page_body(ui, in);
