@@ -6,11 +6,11 @@
 
 #include "main/command_line.hpp"
 #include "main/version.hpp"
-#include "main/win/console.hpp"
 #include "main/win/crash_win.hpp"
 #include "main/win/restore_all_win.hpp"
 #include "main/win/window_mode.hpp"
 #include "platform/log.hpp"
+#include "platform/win/console.hpp"
 #include "selftest/win/selftest_win.hpp"
 
 namespace vorflux {
