@@ -246,6 +246,21 @@ TEST_F(WindowMode, TaskbarCreatedAddsTheIconAgain) {
   ASSERT_TRUE(wait_visible(w, false));
 }
 
+TEST_F(WindowMode, TrayMenuQuitEnds) {
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  HWND tray = p.wait_tray_window();
+  ASSERT_NE(tray, nullptr);
+  PostMessageW(tray, WM_APP + 1, 1, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (menu = window_of(p.pid(), L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
+  // "Quit", the last item, with close_to_tray on: the program ends.
+  PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
 TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
   put_config(R"({"theme": "dark"})");
   put_file(data_ / "session.json", R"([
