@@ -8,6 +8,7 @@
 #include "catalog/catalog.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/headless.hpp"
 #include "ui/text_styles.hpp"
 
 namespace {
@@ -16,6 +17,7 @@ using namespace vorflux;
 
 struct PageRig {
   PageRig() {
+    testing::map_imgui_keys(ctx);
     for (toolkit::Theme t : {toolkit::Theme::Dark, toolkit::Theme::Light}) apply_ui_style(ctx.style_of(t));
     ctx.set_theme_preference(toolkit::ThemePreference::Dark);
     Config c = default_config();
