@@ -156,7 +156,9 @@ TweakState cached_tweak_state(AppState& app, std::string_view id) {
   const AppClock::time_point now = app_now(app);
   if (!cache.built || now - *cache.built > kStatusCacheLife) {
     std::map<std::string, TweakState> states;
-    for (const Tweak& t : app.engine.catalog.tweak) states.insert_or_assign(t.id, tweak_state(app.engine, t.id));
+    const SystemInfo machine = app.engine.ops->system_info();  // once for the whole pass
+    for (const Tweak& t : app.engine.catalog.tweak)
+      states.insert_or_assign(t.id, tweak_state(app.engine, t.id, machine));
     cache.states = std::move(states);
     cache.built = now;
   }

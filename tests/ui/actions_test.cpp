@@ -256,6 +256,8 @@ TEST(UiActions, StatusCacheLivesFiveSeconds) {
   EXPECT_EQ(cached_tweak_state(rig.ui, "game_mode_on"), TweakState{ts::NotApplied{}});
   const auto built = reads();
   EXPECT_GT(built, 0);
+  // The machine's facts are read once for the whole pass.
+  EXPECT_EQ(std::count(rig.ops->calls.begin(), rig.ops->calls.end(), FakeOp::system_info), 1);
   already_set(rig);  // from outside the program
   rig.advance(4900ms);
   EXPECT_EQ(cached_tweak_state(rig.ui, "game_mode_on"), TweakState{ts::NotApplied{}});
