@@ -22,7 +22,7 @@ void save_config_or_notify(AppState& app);
 // Creates or deletes the task first; only when that worked is
 // start_with_windows stored and saved. A failure becomes the notice
 // "Could not change start with Windows: {}" and is returned.
-Status toggle_start_with_windows(AppState& app, bool on);
+[[nodiscard]] Status toggle_start_with_windows(AppState& app, bool on);
 
 // Applies every persistent tweak that should be on and is not in place,
 // undoes every one that should be off and is; the first error becomes the
