@@ -41,7 +41,11 @@ bool is_journaled(const Engine& engine, std::string_view id) {
 }
 
 Status check_requirements(Engine& engine, const Tweak& tweak) {
-  if (auto why = machine_misses(tweak, engine.ops->system_info())) return fail(std::move(*why));
+  return check_requirements(engine, tweak, engine.ops->system_info());
+}
+
+Status check_requirements(Engine& engine, const Tweak& tweak, const SystemInfo& machine) {
+  if (auto why = machine_misses(tweak, machine)) return fail(std::move(*why));
   for (const Action& a : tweak.actions) {
     const auto* plan = std::get_if<action::PowerScheme>(&a);
     if (plan && !engine.ops->scheme_exists(plan->scheme) && !is_journaled(engine, tweak.id))
@@ -170,17 +174,24 @@ std::vector<TweakFailure> undo_all(Engine& engine) {
   return failures;
 }
 
-TweakState tweak_state(Engine& engine, std::string_view id) {
+namespace {
+
+Status requirements(Engine& engine, const Tweak& tweak, const SystemInfo* machine) {
+  return machine ? check_requirements(engine, tweak, *machine) : check_requirements(engine, tweak);
+}
+
+// `machine` null: read when a requirement is checked.
+TweakState state_of(Engine& engine, std::string_view id, const SystemInfo* machine) {
   const Tweak* found = find(engine, id);
   if (!found) return tweak_states::Unavailable{"unknown"};
   const Tweak& tweak = *found;
   if (tweak.scope == Scope::session) {
-    if (auto r = check_requirements(engine, tweak); !r) return tweak_states::Unavailable{r.error()};
+    if (auto r = requirements(engine, tweak, machine); !r) return tweak_states::Unavailable{r.error()};
     return tweak_states::Session{};
   }
   const bool journaled = is_journaled(engine, tweak.id);
   if (!journaled) {
-    if (auto r = check_requirements(engine, tweak); !r) return tweak_states::Unavailable{r.error()};
+    if (auto r = requirements(engine, tweak, machine); !r) return tweak_states::Unavailable{r.error()};
   }
   const bool matches = std::all_of(tweak.actions.begin(), tweak.actions.end(), [&](const Action& a) {
     return std::visit(Matches{*engine.ops}, a);
@@ -191,6 +202,14 @@ TweakState tweak_state(Engine& engine, std::string_view id) {
   }
   if (matches) return tweak_states::AlreadySet{};
   return tweak_states::NotApplied{};
+}
+
+}  // namespace
+
+TweakState tweak_state(Engine& engine, std::string_view id) { return state_of(engine, id, nullptr); }
+
+TweakState tweak_state(Engine& engine, std::string_view id, const SystemInfo& machine) {
+  return state_of(engine, id, &machine);
 }
 
 }  // namespace vorflux

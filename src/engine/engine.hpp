@@ -41,6 +41,9 @@ bool tweak_enabled(const Config& config, const Tweak& tweak);
 // tweak "This power plan is not available on this PC".
 std::optional<std::string> machine_misses(const Tweak& tweak, const SystemInfo& info);
 [[nodiscard]] Status check_requirements(Engine& engine, const Tweak& tweak);
+// The same with the machine's facts read once by the caller, so that a pass
+// over every tweak reads them once and not once per tweak.
+[[nodiscard]] Status check_requirements(Engine& engine, const Tweak& tweak, const SystemInfo& machine);
 
 // Whether the journal holds an entry of this tweak.
 bool is_journaled(const Engine& engine, std::string_view id);
@@ -66,5 +69,6 @@ std::vector<TweakFailure> undo_all(Engine& engine);
 
 // The tweak's state on this machine, from live system values; changes nothing.
 TweakState tweak_state(Engine& engine, std::string_view id);
+TweakState tweak_state(Engine& engine, std::string_view id, const SystemInfo& machine);
 
 }  // namespace vorflux
