@@ -41,7 +41,7 @@ struct AppPlatform {
 };
 
 // A thread with the given name (when the system can name threads).
-std::optional<std::thread> start_named_thread(std::string_view name, std::function<void()> body,
+[[nodiscard]] std::optional<std::thread> start_named_thread(std::string_view name, std::function<void()> body,
                                               const std::function<void(std::string_view)>& name_thread);
 
 [[nodiscard]] Result<std::unique_ptr<AppState>> create_app(toolkit::CreationContext& cc,

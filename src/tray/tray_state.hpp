@@ -40,7 +40,7 @@ struct TrayShared {
 TrayShared& tray_shared();
 
 // Keeps the first link; a later one is dropped. False when one was set.
-bool publish_tray_link(TrayShared& tray, TraySender sender, RepaintCallback repaint);
+[[nodiscard]] bool publish_tray_link(TrayShared& tray, TraySender sender, RepaintCallback repaint);
 
 // Sends `command` to the window and asks it to draw; nothing before the
 // link is set. A window that is gone is ignored; the repaint runs anyway.

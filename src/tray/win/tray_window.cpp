@@ -97,7 +97,7 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 
 void tray_thread_main(TraySender sender, RepaintCallback repaint, TrayWindowCell cell) {
   TrayShared& shared = tray_shared();
-  publish_tray_link(shared, std::move(sender), std::move(repaint));
+  (void)publish_tray_link(shared, std::move(sender), std::move(repaint));  // a second tray keeps the first link
   const UINT taskbar = RegisterWindowMessageW(L"TaskbarCreated");
   shared.taskbar_created_message.store(taskbar);
   HINSTANCE instance = GetModuleHandleW(nullptr);
