@@ -43,6 +43,9 @@ struct AppInputs {
   SharedRef<PerGame> per_game;
   WatcherHandover handover;
   WatcherSlot watcher_slot;
+  // Undo-record files found unreadable at start: their records are lost to
+  // this run, so Restore all says so instead of reporting success.
+  UnusableStoreFiles unusable_undo_files;
 };
 
 // A fresh copy for one start attempt: lists copied, one more reference to

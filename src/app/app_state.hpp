@@ -19,6 +19,7 @@
 #include "engine/engine.hpp"
 #include "games/game_db.hpp"
 #include "pergame/per_game.hpp"
+#include "storage/store.hpp"
 #include "toolkit/context.hpp"
 #include "tray/tray_command.hpp"
 #include "util/result.hpp"
@@ -80,6 +81,8 @@ struct AppState {
   bool first_run_start_with_windows = true;
   std::uint8_t tray_game_shown = 2;  // 0 no game, 1 a game runs, 2 nothing told yet
   AppSeams seams;
+  // Undo-record files set aside at start (see AppInputs).
+  UnusableStoreFiles unusable_undo_files;
 };
 
 inline AppClock::time_point app_now(const AppState& app) {

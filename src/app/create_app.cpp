@@ -161,6 +161,7 @@ Result<std::unique_ptr<AppState>> create_app(CreationContext& cc, std::unique_pt
   app->config = inputs->config;
   app->runtime_state = inputs->runtime_state;
   app->per_game = inputs->per_game;
+  app->unusable_undo_files = inputs->unusable_undo_files;
   app->tray_window_cell = cell;
   app->seams = platform.seams;
   return app;

@@ -21,6 +21,7 @@ std::unique_ptr<AppInputs> clone_app_inputs(const AppInputs& inputs) {
   copy->per_game = inputs.per_game;
   copy->handover = inputs.handover;
   copy->watcher_slot = inputs.watcher_slot;
+  copy->unusable_undo_files = inputs.unusable_undo_files;
   return copy;
 }
 
@@ -49,8 +50,17 @@ AppInputs build_shared_records(const WindowPlatform& platform) {
   Catalog engine_catalog;
   engine_catalog.preset = clone_presets(catalog->preset);
   for (const Tweak& t : catalog->tweak) engine_catalog.tweak.push_back(clone_tweak(t));
-  Engine engine = open_engine(std::move(engine_catalog), in.ops, in.data_dir);
-  in.per_game = make_shared_record<PerGame>(load_per_game(in.data_dir, catalog->tweak));
+  Engine engine = open_engine(std::move(engine_catalog), in.ops, in.data_dir, &in.unusable_undo_files);
+  in.per_game =
+      make_shared_record<PerGame>(load_per_game(in.data_dir, catalog->tweak, &in.unusable_undo_files));
+  // The window shows them as it shows the watcher's messages.
+  if (!in.unusable_undo_files.empty()) {
+    auto rs = in.runtime_state->lock();
+    for (const UnusableStoreFile& f : in.unusable_undo_files) {
+      rs->messages.push_back(unusable_store_file_text(f));
+      ++rs->revision;
+    }
+  }
   auto [sender, receiver] = make_watcher_channel();
   in.handover = make_shared_record<std::optional<WatcherHandoverContent>>(
       WatcherHandoverContent{std::move(receiver), std::move(engine), std::move(sender)});

@@ -90,7 +90,10 @@ void restore_all_action(AppState& app) {
   std::vector<TweakFailure> failures = undo_all(app.engine);
   for (std::string& e : restore_per_game_locked(app)) failures.push_back({"per-game", std::move(e)});
   send_recheck(app);
-  if (!failures.empty())
+  if (!app.unusable_undo_files.empty())
+    note(app, fmt::format("Could not restore: {}", unusable_store_file_text(app.unusable_undo_files.front())),
+         false);
+  else if (!failures.empty())
     note(app, fmt::format("Could not restore {}: {}", failures.front().tweak, failures.front().error), false);
   else
     note(app, "Every change was undone. Your PC is back to how it was.", true);

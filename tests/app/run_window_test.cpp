@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/env_var.hpp"
+#include "ui/actions.hpp"
 #include "window_rig.hpp"
 
 namespace vorflux {
@@ -78,6 +81,7 @@ struct Rig {
       toolkit::CreationContext cc{ui.ctx, ui.ctx.repaint_handle()};
       Result<std::unique_ptr<toolkit::App>> app = creator(cc);
       if (!app) return fail(app.error());
+      if (created) created(dynamic_cast<VorfluxApp&>(**app).state());
       if (a == Attempt::CreateThenFail) return fail("lost the device");
       ui.frame([&](toolkit::Ui& root) { (*app)->draw(ui.ctx, root); }, {}, [&](toolkit::Context& c) {
         (*app)->frame_logic(c);
@@ -94,6 +98,7 @@ struct Rig {
   WindowPlatform p;
   bool ours = true, reached = true;
   std::vector<Attempt> script{Attempt::Run};
+  std::function<void(AppState&)> created;  // right after the creation step
   std::vector<WindowOptions> options;
   std::vector<std::string> log, boxes;
   std::string err;
@@ -197,6 +202,30 @@ TEST(RunWindow, EndsAfterTheWatcher) {
   EXPECT_TRUE(clock->ended) << "run_window returned before the watcher ended";
   EXPECT_EQ(rig.threads.started, (std::vector<std::string>{"", "watcher", "tray"}));
   for (const std::string& line : rig.log) EXPECT_EQ(line.find("did not end"), std::string::npos) << line;
+}
+
+// Undo records in a file that could not be read are lost to this run: the
+// window says so at start, and Restore all does not claim success over them.
+TEST(RunWindow, UndoFilesSetAsideAtStartAreReported) {
+  Rig rig;
+  for (const char* name : {"journal.json", "per_game.json"}) std::ofstream(rig.dir / name) << "{not json";
+  std::vector<std::string> messages;
+  std::string notice;
+  bool ok = true;
+  rig.created = [&](AppState& app) {
+    messages = app.runtime_state->lock()->messages;
+    restore_all_action(app);
+    notice = app.notice ? app.notice->text : "<none>";
+    ok = app.notice && app.notice->ok;
+  };
+  rig.run();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[0].starts_with("journal.json could not be read and was set aside as journal.json.corrupt-"))
+      << messages[0];
+  EXPECT_TRUE(messages[1].starts_with("per_game.json could not be read and was set aside as per_game.json.corrupt-"))
+      << messages[1];
+  EXPECT_EQ(notice, "Could not restore: " + messages[0]);
+  EXPECT_FALSE(ok);
 }
 
 }  // namespace
