@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "util/printable.hpp"
 #include "util/unicode_tables.hpp"
 #include "util/utf8.hpp"
 
 namespace vorflux::unicode {
 namespace {
-
-bool in_ranges(std::span<const tables::Range> ranges, char32_t c) {
-  auto it = std::upper_bound(ranges.begin(), ranges.end(), c,
-                             [](char32_t v, const tables::Range& r) { return v < r.lo; });
-  return it != ranges.begin() && c <= (it - 1)->hi;
-}
 
 // Appends the mapping of `c` from `map`, or `c` itself when it has none.
 void append_mapped(std::string& out, std::span<const tables::CaseEntry> map, char32_t c) {

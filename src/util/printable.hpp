@@ -1,7 +1,14 @@
 #pragma once
 // Which characters a printed (debug) text writes as an escape, from the
 // Unicode tables generated at build time.
+#include <span>
+
+#include "util/unicode_tables.hpp"
+
 namespace vorflux::unicode {
+
+// Whether `c` lies in one of the sorted, disjoint ranges of a generated table.
+bool in_ranges(std::span<const tables::Range> ranges, char32_t c);
 
 // General category Cc, Cf, Cs, Co, Cn (unassigned), Zl, Zp, or a space
 // separator (Zs) other than the blank U+0020.
