@@ -5,7 +5,7 @@
 #include "ui/genre_label.hpp"
 #include "ui/number_format.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 std::string_view game_type_pill_label(std::optional<Genre> genre) {
   return genre ? genre_label(*genre) : std::string_view("Pick a game type");
@@ -16,4 +16,4 @@ std::string minutes_played_label(std::chrono::steady_clock::time_point started,
   return fmt::format("{} min", whole_minutes_since(started, now));
 }
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -9,7 +9,7 @@
 
 #include "catalog/records.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 inline constexpr std::array<Genre, 8> kGenreOrder = {Genre::shooter, Genre::moba,    Genre::strategy,
                                                      Genre::open_world, Genre::racing, Genre::sandbox,
@@ -22,4 +22,4 @@ std::string_view game_type_pill_label(std::optional<Genre> genre);
 std::string minutes_played_label(std::chrono::steady_clock::time_point started,
                                  std::chrono::steady_clock::time_point now);
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -3,7 +3,7 @@
 
 #include "catalog/records.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 // The interface's name of each genre.
 constexpr std::string_view genre_label(Genre g) {
@@ -20,4 +20,4 @@ constexpr std::string_view genre_label(Genre g) {
   return "";
 }
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

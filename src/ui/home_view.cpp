@@ -7,7 +7,7 @@
 #include "ui/genre_label.hpp"
 #include "ui/number_format.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 namespace {
 
@@ -81,4 +81,4 @@ RunningView running_view(const RunningGame& game, const KnownGamesFile& known_ga
   return v;
 }
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -15,7 +15,7 @@
 #include "watcher/history.hpp"
 #include "watcher/runtime_state.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 struct StatTile {
   std::string value;  // already formatted
@@ -78,4 +78,4 @@ RunningView running_view(const RunningGame& game, const KnownGamesFile& known_ga
 // same genre are not looked at.
 std::optional<std::string> genre_tip(const KnownGamesFile& known_games, Genre genre);
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

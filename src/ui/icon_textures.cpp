@@ -1,6 +1,6 @@
 #include "ui/icon_textures.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 std::optional<toolkit::TextureHandle> game_icon_texture(IconTextures& cache, toolkit::Context& ctx,
                                                         const std::string& exe_path,
@@ -20,4 +20,4 @@ std::optional<toolkit::TextureHandle> game_icon_texture(IconTextures& cache, too
   return usable(handle);
 }
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

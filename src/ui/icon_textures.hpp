@@ -8,7 +8,7 @@
 #include "platform/system_ops.hpp"
 #include "toolkit/context.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 using IconTextures = std::map<std::string, toolkit::TextureHandle>;
 
@@ -20,4 +20,4 @@ std::optional<toolkit::TextureHandle> game_icon_texture(IconTextures& cache, too
                                                         const std::string& exe_path,
                                                         const std::optional<IconImage>& icon);
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace vorflux::ui {
+namespace vorflux {
 
 namespace {
 // nearbyint rounds in the current mode, which is to nearest with ties to
@@ -29,4 +29,4 @@ std::uint64_t whole_minutes_since(std::chrono::steady_clock::time_point started,
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::minutes>(now - started).count());
 }
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

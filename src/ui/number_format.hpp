@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vorflux::ui {
+namespace vorflux {
 
 std::string whole_number(double value);         // 59.5 -> "60", -0.4 -> "-0"
 std::string signed_whole_number(double value);  // 12.4 -> "+12", 0 -> "+0", -0.4 -> "-0"
@@ -22,4 +22,4 @@ const char* plural_s(std::uint64_t count);
 std::uint64_t whole_minutes_since(std::chrono::steady_clock::time_point started,
                                   std::chrono::steady_clock::time_point now);
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -7,7 +7,7 @@
 
 #include "toolkit/color.hpp"
 
-namespace vorflux::ui::card_motion {
+namespace vorflux::card_motion {
 
 namespace {
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -64,4 +64,4 @@ Color32 power_symbol_color(bool light_theme, float q) {
   return toolkit::blend(muted, Color32{46, 165, 113, 255}, std::min(q, 1.0f));
 }
 
-}  // namespace vorflux::ui::card_motion
+}  // namespace vorflux::card_motion

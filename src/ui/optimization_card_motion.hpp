@@ -8,7 +8,7 @@
 
 #include "toolkit/geometry.hpp"
 
-namespace vorflux::ui::card_motion {
+namespace vorflux::card_motion {
 
 using toolkit::Color32;
 using toolkit::Rect;
@@ -69,4 +69,4 @@ Rect halo_rect(const Rect& card);
 // The power symbol's colour: the muted grey toward the green by q.
 Color32 power_symbol_color(bool light_theme, float q);
 
-}  // namespace vorflux::ui::card_motion
+}  // namespace vorflux::card_motion

@@ -1,6 +1,6 @@
 #include "ui/optimization_row_view.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 OptimizationRowView optimization_row_view(const Optimization& item) {
   OptimizationRowView v{item.title, item.skipped.has_value(), std::nullopt, item.note};
@@ -11,4 +11,4 @@ OptimizationRowView optimization_row_view(const Optimization& item) {
   return v;
 }
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

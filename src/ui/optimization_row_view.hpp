@@ -6,7 +6,7 @@
 
 #include "engine/session.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 
 struct OptimizationRowView {
   std::string title;
@@ -17,4 +17,4 @@ struct OptimizationRowView {
 
 OptimizationRowView optimization_row_view(const Optimization& item);
 
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -7,7 +7,7 @@
 #include "ui/number_format.hpp"
 #include "ui/optimization_row_view.hpp"
 
-namespace vorflux::ui {
+namespace vorflux {
 namespace {
 
 using namespace std::chrono_literals;
@@ -231,4 +231,4 @@ TEST(GameTypeView, PillLabels) {
 }
 
 }  // namespace
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vorflux::ui {
+namespace vorflux {
 namespace {
 
 IconImage icon(std::uint8_t shade, std::uint32_t size = 64) {
@@ -43,4 +43,4 @@ TEST(IconTextures, NoIconOrBrokenPixelsLeaveTheCacheAlone) {
 }
 
 }  // namespace
-}  // namespace vorflux::ui
+}  // namespace vorflux

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vorflux::ui::card_motion {
+namespace vorflux::card_motion {
 namespace {
 
 TEST(CardMotion, StateLineCountsUpWithTheSwitch) {
@@ -91,4 +91,4 @@ TEST(CardMotion, HaloAndPowerSymbol) {
 }
 
 }  // namespace
-}  // namespace vorflux::ui::card_motion
+}  // namespace vorflux::card_motion
