@@ -74,9 +74,18 @@ class Watcher {
     repaint();
   }
 
+  // Ends a session as a game exit does, its undo failures shown, so that a
+  // Restore all that ends the session cannot hide them behind its success.
   void recheck() {
-    if (session_) (void)end_session();
-    clear_current_game();
+    std::vector<std::string> failures;
+    if (session_) failures = end_session();
+    {
+      auto state = in_.state->lock();
+      state->current_game.reset();
+      for (std::string& f : failures) state->messages.push_back(std::move(f));
+      ++state->revision;
+    }
+    repaint();
     verdict_time_.reset();
   }
 

@@ -205,8 +205,9 @@ enum class Ending { game_exits, recheck, shutdown, channel_closed };
 
 class WatcherEnding : public ::testing::TestWithParam<Ending> {};
 
-// Every ending records the session and undoes its tweaks the same way; only
-// the game's exit shows the undo failures.
+// Every ending records the session and undoes its tweaks the same way; the
+// game's exit and a recheck show the undo failures (at shutdown nobody would
+// see them).
 TEST_P(WatcherEnding, RecordsThenUndoes) {
   const Ending ending = GetParam();
   WatcherRig rig;
@@ -245,11 +246,13 @@ TEST_P(WatcherEnding, RecordsThenUndoes) {
   // The failed entry stays for the next attempt.
   EXPECT_EQ(load_session(rig.dir.path(), rig.tweaks),
             (std::vector<Entry>{{"power_mode_best", prior::Overlay{kNoMode}}}));
-  if (ending == Ending::game_exits) {
+  if (ending == Ending::game_exits || ending == Ending::recheck)
     EXPECT_EQ(s.messages, Lines{"power_mode_best: set power mode failed (5)"});
+  else
+    EXPECT_TRUE(s.messages.empty());
+  if (ending == Ending::game_exits) {
     EXPECT_EQ(rig.changes_since(mark), (Lines{"set_mouse_params 6,10,1", "set_priority 777|normal"}));
   } else {
-    EXPECT_TRUE(s.messages.empty());
     EXPECT_EQ(rig.changes_since(mark), (Lines{"set_priority 4241|normal", "set_mouse_params 6,10,1",
                                               "set_priority 777|normal"}));
   }
@@ -283,7 +286,7 @@ TEST(Watcher, RecheckWithTheGameInFrontStartsANewSessionAtOnce) {
       [&] {
         const RuntimeState s = rig.state_copy();
         ASSERT_TRUE(s.current_game);
-        EXPECT_TRUE(s.messages.empty());  // the failed undo is not shown
+        EXPECT_EQ(s.messages, Lines{"power_mode_best: set power mode failed (5)"});  // shown, not dropped
         // started again without waiting: at 7 s, not 9 s
         EXPECT_EQ(s.current_game->started, rig.clock->start + 7s);
         // In between, the window saw no game.
