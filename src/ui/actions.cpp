@@ -13,152 +13,154 @@ namespace {
 
 namespace ts = tweak_states;
 
-Config config_copy(UiState& ui) {
-  auto c = ui.config->lock();
+Config config_copy(AppState& app) {
+  auto c = app.config->lock();
   return clone_config(*c);
 }
 
-void invalidate_status_cache(UiState& ui) { ui.status_cache.built_at.reset(); }
+void note(AppState& app, std::string text, bool ok) { set_notice(app, std::move(text), ok, app_now(app)); }
+
+void invalidate_status_cache(AppState& app) { app.status_cache.built.reset(); }
 
 bool presets_choose(const Tweak& tweak, std::string_view preset) {
   return std::find(tweak.presets.begin(), tweak.presets.end(), preset) != tweak.presets.end();
 }
 
-std::vector<std::string> restore_per_game_locked(UiState& ui) {
-  auto store = ui.per_game->lock();
-  return restore_per_game(*store, *ui.engine.ops);
+std::vector<std::string> restore_per_game_locked(AppState& app) {
+  auto store = app.per_game->lock();
+  return restore_per_game(*store, *app.engine.ops);
 }
 
 }  // namespace
 
-void save_config_or_notify(UiState& ui) {
-  const Config copy = config_copy(ui);
-  if (Status s = save_config(ui.data_folder, copy); !s)
-    ui.set_notice(fmt::format("Could not save settings: {}", s.error()), false);
+void save_config_or_notify(AppState& app) {
+  const Config copy = config_copy(app);
+  if (Status s = save_config(app.data_folder, copy); !s)
+    note(app, fmt::format("Could not save settings: {}", s.error()), false);
 }
 
-Status toggle_start_with_windows(UiState& ui, bool on) {
-  Status s = ui.seams.set_start_with_windows ? ui.seams.set_start_with_windows(on)
+Status toggle_start_with_windows(AppState& app, bool on) {
+  Status s = app.seams.set_start_with_windows ? app.seams.set_start_with_windows(on)
                                              : Status(fail("start with Windows is not available"));
   if (!s) {
-    ui.set_notice(fmt::format("Could not change start with Windows: {}", s.error()), false);
+    note(app, fmt::format("Could not change start with Windows: {}", s.error()), false);
     return s;
   }
-  ui.config->lock()->start_with_windows = on;
-  save_config_or_notify(ui);
+  app.config->lock()->start_with_windows = on;
+  save_config_or_notify(app);
   return {};
 }
 
-std::uint64_t reconcile_persistent(UiState& ui) {
-  const Config config = config_copy(ui);
+std::uint64_t reconcile_persistent(AppState& app) {
+  const Config config = config_copy(app);
   std::vector<Tweak> persistent;
-  for (const Tweak& t : ui.engine.catalog.tweak)
+  for (const Tweak& t : app.engine.catalog.tweak)
     if (t.scope == Scope::persistent) persistent.push_back(clone_tweak(t));
 
   std::uint64_t count = 0;
   std::vector<std::string> errors;
   for (const Tweak& t : persistent) {
     const bool wanted = !config.paused && tweak_enabled(config, t);
-    const TweakState state = tweak_state(ui.engine, t.id);
+    const TweakState state = tweak_state(app.engine, t.id);
     const bool outside = std::holds_alternative<ts::ChangedOutside>(state);
     Status result;
     if (wanted && (std::holds_alternative<ts::NotApplied>(state) || outside))
-      result = apply_tweak(ui.engine, t.id);
+      result = apply_tweak(app.engine, t.id);
     else if (!wanted && (std::holds_alternative<ts::Applied>(state) || outside))
-      result = undo_tweak(ui.engine, t.id);
+      result = undo_tweak(app.engine, t.id);
     else
       continue;
     if (result) ++count;
     else errors.push_back(fmt::format("{}: {}", t.title, result.error()));
   }
-  invalidate_status_cache(ui);
-  ui.recheck();
-  if (!errors.empty()) ui.set_notice(errors.front(), false);
+  invalidate_status_cache(app);
+  send_recheck(app);
+  if (!errors.empty()) note(app, errors.front(), false);
   return count;
 }
 
-void restore_all_action(UiState& ui) {
+void restore_all_action(AppState& app) {
   {
-    auto c = ui.config->lock();
+    auto c = app.config->lock();
     c->preset = "none";
     c->overrides.clear();
   }
-  save_config_or_notify(ui);
-  invalidate_status_cache(ui);
-  std::vector<TweakFailure> failures = undo_all(ui.engine);
-  for (std::string& e : restore_per_game_locked(ui)) failures.push_back({"per-game", std::move(e)});
-  ui.recheck();
+  save_config_or_notify(app);
+  invalidate_status_cache(app);
+  std::vector<TweakFailure> failures = undo_all(app.engine);
+  for (std::string& e : restore_per_game_locked(app)) failures.push_back({"per-game", std::move(e)});
+  send_recheck(app);
   if (!failures.empty())
-    ui.set_notice(fmt::format("Could not restore {}: {}", failures.front().tweak, failures.front().error), false);
+    note(app, fmt::format("Could not restore {}: {}", failures.front().tweak, failures.front().error), false);
   else
-    ui.set_notice("Every change was undone. Your PC is back to how it was.", true);
+    note(app, "Every change was undone. Your PC is back to how it was.", true);
 }
 
-void master_switch_action(UiState& ui, bool was_on) {
-  ui.config->lock()->paused = was_on;
-  save_config_or_notify(ui);
-  ui.optimization_toggled_at = ui.now();
-  const std::uint64_t count = reconcile_persistent(ui);
+void master_switch_action(AppState& app, bool was_on) {
+  app.config->lock()->paused = was_on;
+  save_config_or_notify(app);
+  app.optimization_toggled_at = app_now(app);
+  const std::uint64_t count = reconcile_persistent(app);
   std::vector<std::string> errors;
-  if (was_on) errors = restore_per_game_locked(ui);
-  ui.recheck();
+  if (was_on) errors = restore_per_game_locked(app);
+  send_recheck(app);
   if (!errors.empty())
-    ui.set_notice(fmt::format("Could not undo: {}", errors.front()), false);
+    note(app, fmt::format("Could not undo: {}", errors.front()), false);
   else if (was_on)
-    ui.set_notice("Optimization off. Windows is back to its own settings.", true);
+    note(app, "Optimization off. Windows is back to its own settings.", true);
   else
-    ui.set_notice(fmt::format("Optimization on. {} system settings applied.", count), true);
+    note(app, fmt::format("Optimization on. {} system settings applied.", count), true);
 }
 
-void first_run_action(UiState& ui) {
-  ui.config->lock()->first_run_done = true;
-  save_config_or_notify(ui);
+void first_run_action(AppState& app) {
+  app.config->lock()->first_run_done = true;
+  save_config_or_notify(app);
   Status task;
-  if (ui.first_run_start_with_windows) task = toggle_start_with_windows(ui, true);
-  const std::uint64_t count = reconcile_persistent(ui);
+  if (app.first_run_start_with_windows) task = toggle_start_with_windows(app, true);
+  const std::uint64_t count = reconcile_persistent(app);
   // A task that could not be registered is not reported as done.
   if (!task)
-    ui.set_notice(fmt::format("Could not change start with Windows: {}", task.error()), false);
+    note(app, fmt::format("Could not change start with Windows: {}", task.error()), false);
   else
-    ui.set_notice(fmt::format("Done. {} settings changed. Start a game to see the rest.", count), true);
+    note(app, fmt::format("Done. {} settings changed. Start a game to see the rest.", count), true);
 }
 
-void new_app_answer_action(UiState& ui, std::string_view key, bool is_game) {
+void new_app_answer_action(AppState& app, std::string_view key, bool is_game) {
   {
-    auto c = ui.config->lock();
+    auto c = app.config->lock();
     (is_game ? c->confirmed_games : c->not_games).insert(std::string(key));
   }
-  save_config_or_notify(ui);
-  ui.runtime_state->lock()->new_app.reset();
-  ui.recheck();
+  save_config_or_notify(app);
+  app.runtime_state->lock()->new_app.reset();
+  send_recheck(app);
 }
 
-void preset_action(UiState& ui, std::string_view preset_id) {
+void preset_action(AppState& app, std::string_view preset_id) {
   {
-    auto c = ui.config->lock();
+    auto c = app.config->lock();
     c->preset = std::string(preset_id);
     c->overrides.clear();
   }
-  save_config_or_notify(ui);
-  const std::uint64_t count = reconcile_persistent(ui);
-  ui.set_notice(fmt::format("Preset applied. {} system settings changed.", count), true);
+  save_config_or_notify(app);
+  const std::uint64_t count = reconcile_persistent(app);
+  note(app, fmt::format("Preset applied. {} system settings changed.", count), true);
 }
 
-void all_settings_action(UiState& ui, bool shown_open) {
-  ui.config->lock()->show_all_settings = !shown_open;
-  save_config_or_notify(ui);
+void all_settings_action(AppState& app, bool shown_open) {
+  app.config->lock()->show_all_settings = !shown_open;
+  save_config_or_notify(app);
 }
 
-TweakState cached_tweak_state(UiState& ui, std::string_view id) {
-  StatusCache& cache = ui.status_cache;
-  const UiClock::time_point now = ui.now();
-  if (!cache.built_at || now - *cache.built_at > kStatusCacheLife) {
-    std::map<std::string, TweakState, std::less<>> states;
-    for (const Tweak& t : ui.engine.catalog.tweak) states.insert_or_assign(t.id, tweak_state(ui.engine, t.id));
+TweakState cached_tweak_state(AppState& app, std::string_view id) {
+  StatusCache& cache = app.status_cache;
+  const AppClock::time_point now = app_now(app);
+  if (!cache.built || now - *cache.built > kStatusCacheLife) {
+    std::map<std::string, TweakState> states;
+    for (const Tweak& t : app.engine.catalog.tweak) states.insert_or_assign(t.id, tweak_state(app.engine, t.id));
     cache.states = std::move(states);
-    cache.built_at = now;
+    cache.built = now;
   }
-  auto it = cache.states.find(id);
+  auto it = cache.states.find(std::string(id));
   return it == cache.states.end() ? TweakState{ts::NotApplied{}} : it->second;
 }
 
@@ -185,46 +187,46 @@ std::vector<std::string> undo_per_game_tweak(PerGame& store, SystemOps& ops, std
   return errors;
 }
 
-void tweak_switch_action(UiState& ui, const Tweak& tweak, bool on) {
+void tweak_switch_action(AppState& app, const Tweak& tweak, bool on) {
   {
-    auto c = ui.config->lock();
+    auto c = app.config->lock();
     set_switch_override(*c, tweak, on);
   }
-  save_config_or_notify(ui);
+  save_config_or_notify(app);
   if (tweak.scope == Scope::persistent) {
-    (void)reconcile_persistent(ui);
+    (void)reconcile_persistent(app);
     return;
   }
   if (!on) {
     std::vector<std::string> errors;
     {
-      auto store = ui.per_game->lock();
-      errors = undo_per_game_tweak(*store, *ui.engine.ops, tweak.id);
+      auto store = app.per_game->lock();
+      errors = undo_per_game_tweak(*store, *app.engine.ops, tweak.id);
     }
-    if (!errors.empty()) ui.set_notice(fmt::format("Could not undo: {}", errors.front()), false);
+    if (!errors.empty()) note(app, fmt::format("Could not undo: {}", errors.front()), false);
   }
-  ui.recheck();
+  send_recheck(app);
 }
 
-void open_https_url(UiState& ui, std::string_view url) {
+void open_https_url(AppState& app, std::string_view url) {
   if (!url.starts_with("https://")) return;
-  Status s = ui.seams.open_link ? ui.seams.open_link(url) : Status(fail("no link opener"));
-  if (!s) ui.set_notice(fmt::format("Could not open the link: {}", s.error()), false);
+  Status s = app.seams.open_link ? app.seams.open_link(url) : Status(fail("no link opener"));
+  if (!s) note(app, fmt::format("Could not open the link: {}", s.error()), false);
 }
 
-void set_close_to_tray(UiState& ui, bool on) {
-  ui.config->lock()->close_to_tray = on;
-  save_config_or_notify(ui);
+void set_close_to_tray(AppState& app, bool on) {
+  app.config->lock()->close_to_tray = on;
+  save_config_or_notify(app);
 }
 
-void set_always_on_top(UiState& ui, bool on) {
-  ui.config->lock()->always_on_top = on;
-  save_config_or_notify(ui);
+void set_always_on_top(AppState& app, bool on) {
+  app.config->lock()->always_on_top = on;
+  save_config_or_notify(app);
 }
 
-void store_theme(UiState& ui, std::string_view theme) {
-  ui.config->lock()->theme = std::string(theme);
-  save_config_or_notify(ui);
+void store_theme(AppState& app, std::string_view theme) {
+  app.config->lock()->theme = std::string(theme);
+  save_config_or_notify(app);
 }
 
 }  // namespace vorflux

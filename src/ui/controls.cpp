@@ -34,7 +34,7 @@ Response primary_button(Ui& ui, std::string_view text) {
   Galley g = ui.layout_text(RichText(std::string(text)).family(kSemibold).size(13).color(p.on_accent));
   const Rect space = ui.allocate_space({g.size.x + 30, 34});
   const Rect rect = Align2::center_center().align_size_within({g.size.x + 30, 34}, space);
-  const Id id = ui.make_persistent_id("primary").with(text);
+  const Id id = Id::make("primary").with(text);
   Response r = ui.interact(rect, id, Sense::click());
   r.on_hover_cursor(CursorIcon::PointingHand);
   const float t = ui.ctx().animate_bool(id.with("hover"), r.hovered, kHoverSeconds);
@@ -57,7 +57,7 @@ Response secondary_button(Ui& ui, std::string_view text) {
   Galley g = ui.layout_text(RichText(std::string(text)).family(kSemibold).size(13).color(p.text));
   const Rect space = ui.allocate_space({g.size.x + 28, 34});
   const Rect rect = Align2::center_center().align_size_within({g.size.x + 28, 34}, space);
-  Response r = ui.interact(rect, ui.make_persistent_id("secondary").with(text), Sense::click());
+  Response r = ui.interact(rect, Id::make("secondary").with(text), Sense::click());
   r.on_hover_cursor(CursorIcon::PointingHand);
   if (!ui.is_rect_visible(rect)) return r;
   const Painter& paint = ui.painter();
@@ -85,7 +85,7 @@ void check_box_row(Ui& ui, bool value, const ThemePalette& p, std::string_view l
 Response labelled_check_box(Ui& ui, bool& value, std::string_view label) {
   const ThemePalette& p = current_palette(ui.ctx());
   Response row = ui.horizontal([&](Ui& line) { check_box_row(line, value, p, label); });
-  Response r = ui.interact(row.rect, ui.make_persistent_id("check").with(label), Sense::click());
+  Response r = ui.interact(row.rect, Id::make("check").with(label), Sense::click());
   r.on_hover_cursor(CursorIcon::PointingHand);
   if (r.clicked) {
     value = !value;

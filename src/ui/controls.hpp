@@ -10,6 +10,7 @@
 
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
+#include "ui/text_styles.hpp"
 
 namespace vorflux {
 

@@ -8,7 +8,7 @@
 
 #include "catalog/records.hpp"
 #include "engine/config.hpp"
-#include "ui/ui_state.hpp"
+#include "app/app_state.hpp"
 
 namespace vorflux {
 
@@ -20,7 +20,7 @@ struct PersistentSummary {
 
 struct PageInputs {
   float page_width = 0;
-  UiState& app;
+  AppState& app;
   std::vector<PresetDef> presets;
   std::vector<Tweak> tweaks;
   Config config;
@@ -30,10 +30,10 @@ struct PageInputs {
 
 // Absent while paused, with no tweaks, or with no enabled persistent tweak;
 // Applied, AlreadySet and Unavailable count as in place.
-std::optional<PersistentSummary> persistent_summary(UiState& ui, const std::vector<Tweak>& tweaks,
+std::optional<PersistentSummary> persistent_summary(AppState& app, const std::vector<Tweak>& tweaks,
                                                     const Config& config);
 
 // The frame's copies (Config copied under its lock) and the summary.
-PageInputs make_page_inputs(UiState& ui, float page_width, bool show_first_run_card);
+PageInputs make_page_inputs(AppState& app, float page_width, bool show_first_run_card);
 
 }  // namespace vorflux

@@ -1,5 +1,5 @@
 #pragma once
-// A UiState over the fake machine, a temporary data folder, a scripted
+// An AppState over the fake machine, a temporary data folder, a scripted
 // clock, a scripted start-with-Windows task and link opener; the watcher
 // channel's receiving end counts the rechecks.
 #include <chrono>
@@ -11,7 +11,7 @@
 #include "engine/test_catalog.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
-#include "ui/ui_state.hpp"
+#include "app/app_state.hpp"
 
 namespace vorflux::testing {
 
@@ -59,12 +59,12 @@ class UiRig {
 
   std::shared_ptr<FakeOps> ops = std::make_shared<FakeOps>();
   TempDir dir{"ui"};
-  UiClock::time_point now = UiClock::time_point{} + std::chrono::hours(1);
+  AppClock::time_point now = AppClock::time_point{} + std::chrono::hours(1);
   std::vector<bool> task_calls;
   Status task_result;
   std::vector<std::string> opened;
   Status link_result;
-  UiState ui;
+  AppState ui;
 
  private:
   WatcherReceiver rx_;

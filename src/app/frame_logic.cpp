@@ -1,0 +1,74 @@
+#include "app/frame_logic.hpp"
+
+#include "ui/actions.hpp"
+
+namespace vorflux {
+
+using toolkit::WindowCommand;
+
+namespace {
+
+void run_tray_commands(AppState& app, toolkit::Context& ctx) {
+  for (;;) {
+    Received<TrayCommand> got = app.tray_commands.try_recv();
+    if (got.status != RecvStatus::value) return;
+    switch (*got.value) {
+      case TrayCommand::Open:
+        ctx.send_command(WindowCommand::Show);
+        ctx.send_command(WindowCommand::Restore);
+        ctx.send_command(WindowCommand::Focus);
+        break;
+      case TrayCommand::RestoreAll:
+        restore_all_action(app);
+        break;
+      case TrayCommand::Quit:
+        app.quitting = true;
+        ctx.send_command(WindowCommand::Close);
+        break;
+    }
+  }
+}
+
+void close_to_tray(AppState& app, toolkit::Context& ctx) {
+  if (!ctx.close_requested() || app.quitting) return;
+  bool to_tray = false;
+  {
+    auto config = app.config->lock();
+    to_tray = config->close_to_tray;
+  }
+  if (!to_tray) return;
+  ctx.send_command(WindowCommand::CancelClose);
+  ctx.send_command(WindowCommand::Hide);
+}
+
+void update_tray(AppState& app, TrayPort& tray, TrayShared& shared) {
+  std::optional<std::string> name;
+  {
+    auto state = app.runtime_state->lock();
+    if (state->current_game) name = state->current_game->name;
+  }
+  const std::uint8_t present = name ? 1 : 0;
+  if (app.tray_game_shown != 2 && app.tray_game_shown == present) return;
+  app.tray_game_shown = present;
+  store_tray_tooltip(shared, tray_tooltip_for(name));
+  if (std::uintptr_t window = app.tray_window_cell->load(); window != 0) tray.post_game_running(window, present == 1);
+}
+
+}  // namespace
+
+std::string tray_tooltip_for(const std::optional<std::string>& game_name) {
+  return game_name ? "Vorflux: optimizing " + *game_name : std::string("Vorflux: waiting for a game");
+}
+
+void frame_logic(AppState& app, toolkit::Context& ctx, TrayPort& tray, TrayShared& shared) {
+  run_tray_commands(app, ctx);
+  close_to_tray(app, ctx);
+  update_tray(app, tray, shared);
+}
+
+void exit_app(AppState& app, TrayPort& tray) {
+  if (std::uintptr_t window = app.tray_window_cell->load(); window != 0) tray.delete_icon(window);
+  (void)app.watcher_commands.send(WatcherCommand::shutdown);
+}
+
+}  // namespace vorflux

@@ -1,0 +1,20 @@
+#pragma once
+// What the tray thread asks of the window, one byte per command.
+#include <cstdint>
+#include <utility>
+
+#include "util/channel.hpp"
+
+namespace vorflux {
+
+enum class TrayCommand : std::uint8_t {
+  Open = 0,        // show, un-minimise and focus the window
+  RestoreAll = 1,  // "Restore all changes"
+  Quit = 2,
+};
+
+using TraySender = Sender<TrayCommand>;
+using TrayReceiver = Receiver<TrayCommand>;
+inline std::pair<TraySender, TrayReceiver> make_tray_channel() { return make_channel<TrayCommand>(); }
+
+}  // namespace vorflux
