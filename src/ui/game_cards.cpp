@@ -13,7 +13,7 @@ namespace {
 
 constexpr Vec2 kSquare{52, 52};
 
-void game_icon(Ui& row, const RunningGame& game, UiState& app, const ThemePalette& p) {
+void game_icon(Ui& row, const RunningGame& game, AppState& app, const ThemePalette& p) {
   auto texture = game_icon_texture(app.icon_textures, row.ctx(), game.exe_path, game.icon);
   Rect sq = row.allocate_exact_size(kSquare, Sense::hover_only()).rect;
   const Painter& painter = row.painter();
@@ -59,7 +59,7 @@ void game_status_line(Ui& row, bool paused, const ThemePalette& p) {
   row.label(caption_text("Optimizing now", p.ok_text));
 }
 
-void current_game_card(Ui& row, const RunningGame& game, UiState& app, const ThemePalette& p, bool paused) {
+void current_game_card(Ui& row, const RunningGame& game, AppState& app, const ThemePalette& p, bool paused) {
   game_icon(row, game, app, p);
   row.add_space(4);
   row.vertical([&](Ui& col) {

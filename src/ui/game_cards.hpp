@@ -3,12 +3,12 @@
 // line, name, game type picker) or, with no game, the waiting card.
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
-#include "ui/ui_state.hpp"
+#include "app/app_state.hpp"
 #include "watcher/runtime_state.hpp"
 
 namespace vorflux {
 
-void current_game_card(toolkit::Ui& row, const RunningGame& game, UiState& app, const ThemePalette& palette,
+void current_game_card(toolkit::Ui& row, const RunningGame& game, AppState& app, const ThemePalette& palette,
                        bool paused);
 void game_status_line(toolkit::Ui& row, bool paused, const ThemePalette& palette);
 void waiting_card(toolkit::Ui& row, const ThemePalette& palette);

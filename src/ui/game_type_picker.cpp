@@ -2,7 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/game_type_view.hpp"
-#include "ui/genre_label.hpp"
+#include "ui/tweak_section.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {
@@ -31,18 +31,18 @@ Response genre_pill(Ui& row, std::string_view label, const ThemePalette& p) {
 
 }  // namespace
 
-void pick_game_type_action(UiState& app, std::string_view exe_path, Genre genre) {
+void pick_game_type_action(AppState& app, std::string_view exe_path, Genre genre) {
   std::string key = exe_key(exe_path);
   {
     auto config = app.config->lock();
     config->user_genres[key] = genre;
   }
   save_config_or_notify(app);
-  app.recheck();
+  send_recheck(app);
 }
 
-void game_type_picker(Ui& row, std::optional<Genre> genre, const std::string& exe_path, UiClock::time_point started,
-                      const ThemePalette& palette, UiState& app) {
+void game_type_picker(Ui& row, std::optional<Genre> genre, const std::string& exe_path, AppClock::time_point started,
+                      const ThemePalette& palette, AppState& app) {
   const Id menu = row.make_persistent_id("game type menu");
   Response pill = genre_pill(row, game_type_pill_label(genre), palette);
   if (pill.clicked) row.ctx().toggle_popup(menu);
@@ -53,7 +53,7 @@ void game_type_picker(Ui& row, std::optional<Genre> genre, const std::string& ex
       if (list.selectable_label(genre == g, RichText(std::string(genre_label(g)))).clicked) picked = g;
     }
   });
-  row.label(RichText(minutes_played_label(started, app.now())).color(palette.text_muted));
+  row.label(RichText(minutes_played_label(started, app_now(app))).color(palette.text_muted));
   if (picked) pick_game_type_action(app, exe_path, *picked);
 }
 

@@ -8,15 +8,15 @@
 #include "catalog/records.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
-#include "ui/ui_state.hpp"
+#include "app/app_state.hpp"
 
 namespace vorflux {
 
 void game_type_picker(toolkit::Ui& row, std::optional<Genre> genre, const std::string& exe_path,
-                      UiClock::time_point started, const ThemePalette& palette, UiState& app);
+                      AppClock::time_point started, const ThemePalette& palette, AppState& app);
 
 // A pick from the menu (also of the genre already shown): stores it for the
 // executable's file name, saves, and sends recheck.
-void pick_game_type_action(UiState& app, std::string_view exe_path, Genre genre);
+void pick_game_type_action(AppState& app, std::string_view exe_path, Genre genre);
 
 }  // namespace vorflux

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ui/genre_label.hpp"
+#include "ui/tweak_section.hpp"
 #include "ui/number_format.hpp"
 
 namespace vorflux {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/genre_label.hpp"
+#include "ui/tweak_section.hpp"
 #include "ui/number_format.hpp"
 
 namespace vorflux {
