@@ -78,13 +78,12 @@ void draw_running(Ui& ui, const RunningGame& game, const ThemePalette& p, AppSta
 
 }  // namespace
 
-void draw_home(Ui& ui, const std::optional<RunningGame>& game, const ThemePalette& palette, AppState& app,
-               std::size_t installed_count, bool paused) {
+void draw_home(Ui& ui, const HomeInputs& in) {
   ui.set_min_width(ui.available_width());
-  if (game)
-    draw_running(ui, *game, palette, app, paused);
+  if (in.game)
+    draw_running(ui, *in.game, in.palette, in.app, in.paused);
   else
-    draw_waiting(ui, palette, app, installed_count);
+    draw_waiting(ui, in.palette, in.app, in.installed_count);
 }
 
 void stat_tile(const Painter& painter, const Rect& rect, const StatTile& tile, bool first, const ThemePalette& p) {

@@ -2,6 +2,7 @@
 // The block inside the home card: the waiting state (waiting card, last
 // game with its figures and comparison, installed games found) or the
 // running game (its card, live figures, comparison, optimizations, tip).
+// draw_home itself is declared with the page body, which calls it.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,13 +10,11 @@
 #include "app/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/home_view.hpp"
+#include "ui/page_body.hpp"
 #include "ui/palette.hpp"
 #include "watcher/runtime_state.hpp"
 
 namespace vorflux {
-
-void draw_home(toolkit::Ui& ui, const std::optional<RunningGame>& game, const ThemePalette& palette, AppState& app,
-               std::size_t installed_count, bool paused);
 
 void stat_tiles_row(toolkit::Ui& ui, const StatTiles& tiles);
 void stat_tile(const toolkit::Painter& painter, const toolkit::Rect& rect, const StatTile& tile, bool first,

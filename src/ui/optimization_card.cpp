@@ -1,12 +1,9 @@
 #include "ui/optimization_card.hpp"
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
-#include "engine/engine.hpp"
 #include "toolkit/color.hpp"
-#include "ui/actions.hpp"
 #include "ui/controls.hpp"
 #include "ui/optimization_card_motion.hpp"
 #include "ui/text_styles.hpp"
@@ -82,23 +79,8 @@ void streaks_and_sweep(const Painter& card_painter, const Rect& card, const Them
 
 }  // namespace
 
-OptimizationCardInputs optimization_card_inputs(Ui& ui, const AppState& app, const Config& config,
-                                                const std::vector<Tweak>& tweaks) {
-  OptimizationCardInputs in;
-  in.on = !config.paused;
-  for (const Tweak& t : tweaks)
-    if (tweak_enabled(config, t)) ++in.count;
-  in.e = cm::ease_out_cubic(ui.ctx().animate_bool(Id::make("optimization card"), in.on, cm::kSwitchSeconds));
-  in.elapsed = std::numeric_limits<float>::max();
-  if (app.optimization_toggled_at) {
-    const auto since = app_now(app) - *app.optimization_toggled_at;
-    in.elapsed = std::max(0.0f, std::chrono::duration<float>(since).count());
-  }
-  return in;
-}
-
-void game_optimization_card(Ui& ui, const ThemePalette& p, float e, bool on, std::uint64_t count, bool& clicked,
-                            float elapsed) {
+void optimization_card_content(Ui& ui, const ThemePalette& p, float e, bool on, std::uint64_t count, bool& clicked,
+                               float elapsed) {
   ui.horizontal([&](Ui& row) {
     const float column_width = row.available_width() - 84;
     row.vertical([&](Ui& col) {
@@ -119,31 +101,27 @@ void game_optimization_card(Ui& ui, const ThemePalette& p, float e, bool on, std
   });
 }
 
-bool optimization_card(Ui& ui, const ThemePalette& p, const OptimizationCardInputs& in) {
+bool game_optimization_card(Ui& ui, const OptimizationCardInputs& in) {
+  const ThemePalette& p = in.palette;
   Frame frame;
   frame.fill = p.card;
-  frame.stroke = {1, blend(p.border, p.ok_border, in.e)};
+  frame.stroke = {1, blend(p.border, p.ok_border, in.eased)};
   frame.corner_radius = CornerRadius::same(16);
   frame.shadow = {{0, 8}, 24, 0, p.shadow};
   frame.inner_margin = {14, 12, 12, 12};
   // The halo lies under the card: only its spill around and below shows.
-  if (in.e > 0)
+  if (in.eased > 0)
     frame.backdrop = [&](const Painter& painter, const Rect& card) {
-      painter.rect_blurred(cm::halo_rect(card), CornerRadius::same(16), multiply(p.accent, 0.16f * in.e), 28);
+      painter.rect_blurred(cm::halo_rect(card), CornerRadius::same(16), multiply(p.accent, 0.16f * in.eased), 28);
     };
   bool clicked = false;
   Response card = frame.show(ui, [&](Ui& in_card) {
     in_card.set_min_width(in_card.available_width());
-    game_optimization_card(in_card, p, in.e, in.on, in.count, clicked, in.elapsed);
+    optimization_card_content(in_card, p, in.eased, in.on, in.count, clicked, in.elapsed);
   });
   streaks_and_sweep(ui.painter(), card.rect, p, in.on, in.elapsed);
   if (in.elapsed < cm::kAnimateSeconds) ui.ctx().request_repaint();
   return clicked;
-}
-
-void draw_optimization_card(Ui& ui, AppState& app, const Config& config, const std::vector<Tweak>& tweaks) {
-  const OptimizationCardInputs in = optimization_card_inputs(ui, app, config, tweaks);
-  if (optimization_card(ui, current_palette(ui.ctx()), in)) master_switch_action(app, in.on);
 }
 
 }  // namespace vorflux

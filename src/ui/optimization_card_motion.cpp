@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "toolkit/color.hpp"
+#include "ui/page_body.hpp"
 
 namespace vorflux::card_motion {
 
@@ -13,11 +14,6 @@ namespace {
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float mix(float a, float b, float t) { return a * (1 - t) + b * t; }
 }  // namespace
-
-float ease_out_cubic(float t) {
-  float u = 1 - clamp01(t);
-  return 1 - u * u * u;
-}
 
 std::string state_line(bool on, float e, std::uint64_t count) {
   if (!on) return "Off";

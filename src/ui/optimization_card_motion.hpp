@@ -20,9 +20,6 @@ inline constexpr float kRingSeconds = 0.9f;
 inline constexpr float kAnimateSeconds = 1.0f;  // frames are asked for until then
 inline constexpr Vec2 kSwitchSize{72, 38};
 
-// 1 - (1 - t)^3 for t clamped to 0..1.
-float ease_out_cubic(float t);
-
 // "On · {} optimizations" with the count scaled by e, or "Off".
 std::string state_line(bool on, float e, std::uint64_t count);
 

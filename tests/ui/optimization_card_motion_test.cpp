@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/page_body.hpp"
+
 namespace vorflux::card_motion {
 namespace {
 
@@ -27,9 +29,9 @@ TEST(CardMotion, KnobSlidesAndSquashes) {
   Vec2 quarter = knob_size(0.25f);  // s = 0.75
   EXPECT_FLOAT_EQ(quarter.x, 34.5f);
   EXPECT_FLOAT_EQ(quarter.y, 28.5f);
-  EXPECT_FLOAT_EQ(ease_out_cubic(0.5f), 0.875f);
-  EXPECT_EQ(ease_out_cubic(-1), 0);
-  EXPECT_EQ(ease_out_cubic(2), 1);
+  EXPECT_FLOAT_EQ(vorflux::ease_out_cubic(0.5f), 0.875f);
+  EXPECT_EQ(vorflux::ease_out_cubic(-1), 0);
+  EXPECT_EQ(vorflux::ease_out_cubic(2), 1);
 }
 
 TEST(CardMotion, RingsSpreadAfterTheirStart) {
