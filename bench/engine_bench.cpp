@@ -8,8 +8,8 @@
 
 #include "catalog/catalog.hpp"
 #include "engine/engine.hpp"
-#include "engine/store.hpp"
 #include "engine/undo_store.hpp"
+#include "storage/store.hpp"
 #include "support/fake_ops.hpp"
 #include "watcher/history.hpp"
 

@@ -35,28 +35,35 @@ wine_stop() {
 
 xvfb_pid=
 # An Xvfb of our own on the first free display of <first>..<last>; DISPLAY
-# points at it and xvfb_pid is its process. Fails when every display is taken.
+# points at it and xvfb_pid is its process. A server that ends or has not
+# opened its socket within five seconds is stopped and the next display
+# tried (another build may have taken it meanwhile). Fails, with a message,
+# when no server came up.
 xvfb_start() {  # <first> <last> <screen size>
   local n i
   for n in $(seq "$1" "$2"); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 "$3" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    export DISPLAY=":$n"
     for i in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && return 0
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
       sleep 0.1
     done
-    return 0
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
   done
+  echo "Xvfb: no server came up on displays :$1 to :$2" >&2
   return 1
 }
 
 display_start() {  # gives the Windows programs a display when there is none
   if [ -n "${DISPLAY:-}" ] && [ -z "${VORFLUX_FORCE_XVFB:-}" ]; then return; fi
-  xvfb_start 91 140 1280x1024x24 && return
-  echo "no free X display for Xvfb" >&2
-  return 1
+  xvfb_start 91 140 1280x1024x24
 }
 
 display_stop() {

@@ -7,7 +7,6 @@
 #include "catalog/catalog.hpp"
 #include "engine/undo_store.hpp"
 #include "games/unicode.hpp"
-#include "pergame/per_game.hpp"
 #include "platform/cpu_topology.hpp"
 #include "util/exe_key.hpp"
 
@@ -32,10 +31,6 @@ Status RecordSessionEntry::record(const Prior& prior) {
     return r;
   }
   return {};
-}
-
-Status RecordPerGameEntry::record(const Prior& prior) {
-  return remember_per_game(store_, tweak_, exe_path_, prior);
 }
 
 // ---------------------------------------------------------------------------

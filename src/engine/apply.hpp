@@ -19,8 +19,6 @@
 
 namespace vorflux {
 
-struct PerGame;
-
 // The running game an action works on: its executable path as detected (full
 // path, case kept) and its process id.
 struct GameTarget {
@@ -61,19 +59,6 @@ class RecordSessionEntry : public PriorSink {
   std::vector<Entry>& undo_;
   std::string tweak_;
   std::filesystem::path dir_;
-};
-
-// remember_per_game (tweak, the game's path, prior).
-class RecordPerGameEntry : public PriorSink {
- public:
-  RecordPerGameEntry(PerGame& store, std::string tweak, std::string exe_path)
-      : store_(store), tweak_(std::move(tweak)), exe_path_(std::move(exe_path)) {}
-  Status record(const Prior& prior) override;
-
- private:
-  PerGame& store_;
-  std::string tweak_;
-  std::string exe_path_;
 };
 
 // Kinds that act on the running game and fail without one.

@@ -1,6 +1,6 @@
 #include "engine/config.hpp"
 
-#include "engine/store.hpp"
+#include "storage/store.hpp"
 
 namespace vorflux {
 

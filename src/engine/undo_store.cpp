@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "catalog/catalog.hpp"
-#include "engine/store.hpp"
 #include "platform/guid.hpp"
 #include "platform/system_folders.hpp"
+#include "storage/store.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {

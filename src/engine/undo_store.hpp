@@ -1,7 +1,7 @@
 #pragma once
 // journal.json (undo records of the persistent tweaks, {"entries": [...]})
 // and session.json (undo records of the running game's session tweaks, a
-// bare array), over the store mechanism of engine/store.hpp.
+// bare array), over the store mechanism of storage/store.hpp.
 //
 // The undo files drive machine-wide writes from an elevated program, so a
 // loaded file must not be able to steer a write anywhere the catalog does

@@ -1,7 +1,7 @@
 #include "main/command_line.hpp"
 
 #include "catalog/debug_text.hpp"
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 

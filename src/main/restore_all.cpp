@@ -8,10 +8,10 @@
 #include "catalog/debug_text.hpp"
 #include "engine/config.hpp"
 #include "engine/engine.hpp"
-#include "engine/session.hpp"
 #include "engine/undo_store.hpp"
-#include "main/crash.hpp"
 #include "pergame/per_game.hpp"
+#include "pergame/session.hpp"
+#include "platform/crash.hpp"
 
 namespace vorflux {
 

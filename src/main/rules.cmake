@@ -9,7 +9,7 @@ add_custom_command(OUTPUT ${icon_outputs}
   DEPENDS "${VORFLUX_TOOL_make_icons}"
   COMMENT "Drawing icons")
 add_custom_target(vorflux_icons DEPENDS ${icon_outputs})
-set_source_files_properties("${CMAKE_SOURCE_DIR}/src/main/logo.cpp" PROPERTIES
+set_source_files_properties("${CMAKE_SOURCE_DIR}/src/app/logo.cpp" PROPERTIES
   OBJECT_DEPENDS "${icon_dir}/logo_rgba.inc")
 add_dependencies(vorflux_core vorflux_icons)
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/apply.hpp"
-#include "engine/store.hpp"
 #include "engine/undo_store.hpp"
+#include "storage/store.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {
@@ -66,6 +66,10 @@ Status remember_per_game(PerGame& store, std::string_view tweak, std::string_vie
     return r;
   }
   return {};
+}
+
+Status RecordPerGameEntry::record(const Prior& prior) {
+  return remember_per_game(store_, tweak_, exe_path_, prior);
 }
 
 void forget_per_game(PerGame& store, SystemOps& ops, std::string_view tweak,

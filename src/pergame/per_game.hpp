@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/records.hpp"
+#include "engine/apply.hpp"
 #include "engine/prior.hpp"
 #include "platform/system_ops.hpp"
 #include "util/result.hpp"
@@ -41,6 +42,19 @@ bool has_per_game(std::span<const PerGameEntry> entries, std::string_view tweak,
 // again and the save's text returned.
 Status remember_per_game(PerGame& store, std::string_view tweak, std::string_view exe_path,
                          const Prior& prior);
+
+// remember_per_game (tweak, the game's path, prior).
+class RecordPerGameEntry : public PriorSink {
+ public:
+  RecordPerGameEntry(PerGame& store, std::string tweak, std::string exe_path)
+      : store_(store), tweak_(std::move(tweak)), exe_path_(std::move(exe_path)) {}
+  Status record(const Prior& prior) override;
+
+ private:
+  PerGame& store_;
+  std::string tweak_;
+  std::string exe_path_;
+};
 
 // Undoes and drops the newest matching entry. An entry whose undo failed
 // stays (and nothing is saved) unless its prior is of a passing kind.

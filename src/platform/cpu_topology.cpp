@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text.hpp"
 #include "util/decimal.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "engine/data_dir.hpp"
-#include "engine/file_io.hpp"
-#include "engine/store.hpp"
+#include "storage/data_dir.hpp"
+#include "storage/file_io.hpp"
+#include "storage/store.hpp"
 
 namespace vorflux {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 

@@ -8,7 +8,7 @@
 #include "catalog/debug_text.hpp"
 #include "games/classify.hpp"
 #include "games/game_db.hpp"
-#include "main/crash.hpp"
+#include "platform/crash.hpp"
 #include "selftest/selftest.hpp"
 
 namespace vorflux {

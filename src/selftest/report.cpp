@@ -1,6 +1,6 @@
 #include "selftest/report.hpp"
 
-#include "engine/file_io.hpp"
+#include "storage/file_io.hpp"
 
 namespace vorflux {
 

@@ -7,10 +7,10 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/debug_text.hpp"
-#include "engine/file_io.hpp"
-#include "main/crash.hpp"
+#include "platform/crash.hpp"
 #include "selftest/observed.hpp"
 #include "selftest/printed.hpp"
+#include "storage/file_io.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {

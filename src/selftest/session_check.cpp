@@ -8,8 +8,8 @@
 
 #include "catalog/debug_text.hpp"
 #include "engine/config.hpp"
-#include "engine/session.hpp"
 #include "pergame/per_game.hpp"
+#include "pergame/session.hpp"
 #include "selftest/printed.hpp"
 #include "selftest/selftest.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/store.hpp"
+#include "storage/store.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {

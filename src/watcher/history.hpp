@@ -1,6 +1,6 @@
 #pragma once
 // Play history, history.json: one Record per measured play session, oldest
-// first, at most 500, over the store mechanism of engine/store.hpp.
+// first, at most 500, over the store mechanism of storage/store.hpp.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "catalog/read.hpp"
-#include "engine/session.hpp"
 #include "frames/frame_capture.hpp"
 #include "frames/frame_stats.hpp"
+#include "pergame/session.hpp"
 #include "util/json.hpp"
 
 namespace vorflux {

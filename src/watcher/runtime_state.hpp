@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "catalog/records.hpp"
-#include "engine/session.hpp"
 #include "frames/frame_stats.hpp"
 #include "games/classify.hpp"
 #include "games/library/library.hpp"
+#include "pergame/session.hpp"
 #include "platform/system_ops.hpp"
 #include "util/channel.hpp"
 #include "util/shared.hpp"

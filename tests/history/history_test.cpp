@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/store.hpp"
-#include "support/temp_dir.hpp"
 #include "frames/synthetic_capture.hpp"
+#include "storage/store.hpp"
+#include "support/temp_dir.hpp"
 #include "watcher/history.hpp"
 
 namespace vorflux {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/file_io.hpp"
 #include "platform/log.hpp"
+#include "storage/file_io.hpp"
 
 namespace vorflux {
 namespace {

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "catalog/catalog.hpp"
-#include "engine/file_io.hpp"
-#include "main/crash.hpp"
-#include "support/temp_dir.hpp"
+#include "platform/crash.hpp"
 #include "selftest/fake_host.hpp"
 #include "selftest/selftest.hpp"
+#include "storage/file_io.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vorflux {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/file_io.hpp"
+#include "storage/file_io.hpp"
 
 namespace vorflux::testing {
 

@@ -52,7 +52,6 @@ trap finish EXIT
 # window child covers more than 0.6 of it without being fullscreen.
 xvfb_start 141 190 800x600x24 && own_xvfb=$xvfb_pid
 if [ -z "$own_xvfb" ]; then
-  echo "selftest run: no free X display" >&2
   echo "selftest run: failed"
   exit 1
 fi

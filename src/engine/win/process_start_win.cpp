@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "engine/process_start.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 

@@ -13,7 +13,7 @@
 
 #include "frames/win/present_events.hpp"
 #include "platform/win/win_decls.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "games/library/library.hpp"
-#include "platform/text.hpp"
+#include "util/text.hpp"
 #include "util/utf8.hpp"
 
 namespace vorflux {

@@ -5,9 +5,9 @@
 #include <exception>
 #include <fmt/format.h>
 
-#include "main/crash.hpp"
-#include "main/win/console.hpp"
+#include "platform/crash.hpp"
 #include "platform/log.hpp"
+#include "platform/win/console.hpp"
 #include "platform/win/fatal_box.hpp"
 
 namespace vorflux {

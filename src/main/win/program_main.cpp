@@ -6,10 +6,11 @@
 
 #include "main/command_line.hpp"
 #include "main/version.hpp"
-#include "main/win/console.hpp"
 #include "main/win/crash_win.hpp"
 #include "main/win/restore_all_win.hpp"
+#include "main/win/window_mode.hpp"
 #include "platform/log.hpp"
+#include "platform/win/console.hpp"
 #include "selftest/win/selftest_win.hpp"
 
 namespace vorflux {
@@ -34,6 +35,7 @@ int program_main() {
   switch (mode) {
     case Mode::window:
     case Mode::tray:
+      run_window_mode(mode == Mode::tray);
       return 0;
     case Mode::version:
       write_stdout(std::string(kVersionLine) + "\n");

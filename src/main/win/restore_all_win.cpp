@@ -1,12 +1,12 @@
 #include "main/win/restore_all_win.hpp"
 
-#include "engine/data_dir.hpp"
 #include "frames/win/present_trace.hpp"
 #include "main/restore_all.hpp"
-#include "main/win/console.hpp"
 #include "main/win/single_instance.hpp"
+#include "platform/win/console.hpp"
 #include "platform/win/start_task.hpp"
 #include "platform/win/win_ops.hpp"
+#include "storage/data_dir.hpp"
 
 namespace vorflux {
 

@@ -5,7 +5,7 @@
 #include "platform/cpu_topology.hpp"
 #include "platform/win/registry.hpp"
 #include "platform/win/win_decls.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::win {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "engine/data_dir.hpp"
 #include "platform/log.hpp"
-#include "platform/win/win_util.hpp"
+#include "storage/data_dir.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 

@@ -9,7 +9,7 @@
 
 #include "platform/guid.hpp"
 #include "platform/win/win_decls.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::win {
 namespace {

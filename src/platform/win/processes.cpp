@@ -12,7 +12,7 @@
 #include "platform/process_rules.hpp"
 #include "platform/screen_geometry.hpp"
 #include "platform/win/win_decls.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::win {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/registry_data.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::win {
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/start_task.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

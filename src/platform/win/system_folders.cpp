@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/system_folders.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

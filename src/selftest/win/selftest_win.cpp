@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "frames/win/present_trace.hpp"
-#include "main/win/console.hpp"
-#include "platform/text.hpp"
+#include "platform/win/console.hpp"
 #include "platform/win/win_ops.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/text.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 

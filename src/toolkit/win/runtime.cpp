@@ -17,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "main/crash.hpp"
+#include "platform/crash.hpp"
 #include "toolkit/ui.hpp"
 #include "toolkit/win/renderer.hpp"
 #include "toolkit/win/runtime.hpp"

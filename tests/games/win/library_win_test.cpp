@@ -10,9 +10,9 @@
 
 #include "games/library/library.hpp"
 #include "games/library_fixture.hpp"
-#include "platform/text.hpp"
 #include "platform/win/registry.hpp"
 #include "platform/win/win_ops.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <thread>
 
-#include "main/crash.hpp"
 #include "main/win/crash_win.hpp"
+#include "platform/crash.hpp"
 #include "support/child.hpp"
 #include "support/temp_dir.hpp"
 #include "support/win/run.hpp"

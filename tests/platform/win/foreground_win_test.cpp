@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
-#include "engine/data_dir.hpp"
 #include "platform/log.hpp"
 #include "platform/win/fatal_box.hpp"
 #include "platform/win/win_child.hpp"
 #include "platform/win/win_ops.hpp"
-#include "platform/win/win_util.hpp"
+#include "storage/data_dir.hpp"
 #include "support/child.hpp"
+#include "util/win/win_util.hpp"
 
 // A window over the left half ("half") or all ("full") of the primary
 // monitor, brought to the foreground.

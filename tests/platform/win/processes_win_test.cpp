@@ -8,8 +8,8 @@
 #include "platform/win/processes.hpp"
 #include "platform/win/win_child.hpp"
 #include "platform/win/win_ops.hpp"
-#include "platform/win/win_util.hpp"
 #include "support/child.hpp"
+#include "util/win/win_util.hpp"
 
 VORFLUX_CHILD_MODE(platform_idle) {
   if (!args.empty()) vorflux::testing::signal_ready(args[0]);

@@ -4,7 +4,7 @@
 
 #include "platform/registry_data.hpp"
 #include "platform/win/win_ops.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

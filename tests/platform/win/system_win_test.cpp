@@ -10,7 +10,7 @@
 #include "platform/win/start_task.hpp"
 #include "platform/win/win_child.hpp"
 #include "platform/win/win_ops.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::testing {
 namespace {

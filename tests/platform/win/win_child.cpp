@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "platform/start_task.hpp"
-#include "platform/win/win_util.hpp"
 #include "support/win/run.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/start_task.hpp"
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::testing {
 namespace {

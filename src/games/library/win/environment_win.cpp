@@ -3,7 +3,7 @@
 #include <string>
 
 #include "games/library/library.hpp"
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 

@@ -1,4 +1,4 @@
-#include "engine/session.hpp"
+#include "pergame/session.hpp"
 
 #include <fmt/format.h>
 
@@ -6,10 +6,10 @@
 
 #include "catalog/catalog.hpp"
 #include "engine/engine.hpp"
-#include "engine/file_io.hpp"
-#include "engine/store.hpp"
 #include "engine/undo_store.hpp"
 #include "platform/system_folders.hpp"
+#include "storage/file_io.hpp"
+#include "storage/store.hpp"
 #include "util/exe_key.hpp"
 
 namespace vorflux {

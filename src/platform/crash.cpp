@@ -1,4 +1,4 @@
-#include "main/crash.hpp"
+#include "platform/crash.hpp"
 
 #include <cstdlib>
 #include <mutex>

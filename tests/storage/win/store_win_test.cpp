@@ -10,15 +10,15 @@
 #include <cstdlib>
 
 #include "engine/config.hpp"
-#include "engine/data_dir.hpp"
-#include "engine/file_io.hpp"
 #include "engine/process_start.hpp"
-#include "engine/store.hpp"
 #include "engine/test_catalog.hpp"
-#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
-#include "engine/win/data_folder_acl.hpp"
-#include "platform/win/win_util.hpp"
+#include "storage/data_dir.hpp"
+#include "storage/file_io.hpp"
+#include "storage/store.hpp"
+#include "storage/win/data_folder_acl.hpp"
+#include "support/temp_dir.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "main/crash.hpp"
+#include "platform/crash.hpp"
 
 namespace vorflux {
 namespace {

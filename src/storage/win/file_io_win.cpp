@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/file_io.hpp"
-#include "engine/win/data_folder_acl.hpp"
-#include "platform/win/win_util.hpp"
+#include "storage/file_io.hpp"
+#include "storage/win/data_folder_acl.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux::files {
 namespace {

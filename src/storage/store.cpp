@@ -1,4 +1,4 @@
-#include "engine/store.hpp"
+#include "storage/store.hpp"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "engine/data_dir.hpp"
-#include "engine/file_io.hpp"
+#include "storage/data_dir.hpp"
+#include "storage/file_io.hpp"
 
 namespace vorflux {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/logo.hpp"
+#include "app/logo.hpp"
 
 namespace vorflux {
 

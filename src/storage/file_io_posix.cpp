@@ -1,5 +1,5 @@
 // The file operations of the stores on the host (POSIX). The Windows build
-// uses engine/win/file_io_win.cpp instead.
+// uses storage/win/file_io_win.cpp instead.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/file_io.hpp"
+#include "storage/file_io.hpp"
 
 namespace vorflux::files {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 #include <cstdint>
 

@@ -8,14 +8,14 @@
 #include <charconv>
 
 #include "engine/config.hpp"
-#include "engine/data_dir.hpp"
-#include "engine/file_io.hpp"
-#include "engine/store.hpp"
 #include "engine/test_catalog.hpp"
-#include "support/env_var.hpp"
-#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
 #include "pergame/per_game.hpp"
+#include "storage/data_dir.hpp"
+#include "storage/file_io.hpp"
+#include "storage/store.hpp"
+#include "support/env_var.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vorflux {
 namespace {

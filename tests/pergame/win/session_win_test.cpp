@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/session.hpp"
 #include "engine/test_catalog.hpp"
-#include "platform/system_folders.hpp"
-#include "platform/win/win_util.hpp"
-#include "support/temp_dir.hpp"
 #include "engine/undo_store.hpp"
+#include "pergame/session.hpp"
+#include "platform/system_folders.hpp"
 #include "support/fake_ops.hpp"
+#include "support/temp_dir.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

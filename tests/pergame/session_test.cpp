@@ -1,15 +1,15 @@
 // Session tweaks of a running game against the fake machine.
 #include <gtest/gtest.h>
 
-#include "engine/file_io.hpp"
 #include "engine/printers.hpp"
-#include "engine/session.hpp"
-#include "engine/store.hpp"
-#include "support/temp_dir.hpp"
 #include "engine/test_catalog.hpp"
 #include "engine/undo_store.hpp"
+#include "pergame/session.hpp"
+#include "storage/file_io.hpp"
+#include "storage/store.hpp"
 #include "support/env_var.hpp"
 #include "support/fake_ops.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vorflux {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/data_dir.hpp"
+#include "storage/data_dir.hpp"
 #include "support/env_var.hpp"
 
 namespace vorflux {

@@ -1,8 +1,8 @@
-#include "main/win/console.hpp"
+#include "platform/win/console.hpp"
 
 #include <windows.h>
 
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {

@@ -3,7 +3,7 @@
 // error texts: read a whole file (telling "not found" apart from every other
 // failure), create a folder chain, write a file and flush it to the disk,
 // move a file over another, delete one, and a file's modification time.
-// The Windows versions (engine/win/file_io_win.cpp) use the wide API, so
+// The Windows versions (storage/win/file_io_win.cpp) use the wide API, so
 // paths are never passed through the ANSI code page.
 #include <chrono>
 #include <expected>

@@ -1,4 +1,4 @@
-#include "engine/data_dir.hpp"
+#include "storage/data_dir.hpp"
 
 #include <cstdlib>
 #include <optional>

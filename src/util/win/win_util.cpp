@@ -1,8 +1,8 @@
-#include "platform/win/win_util.hpp"
+#include "util/win/win_util.hpp"
 
 #include <fmt/format.h>
 
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux::win {
 

@@ -1,0 +1,43 @@
+#pragma once
+// A toolkit context driven without a window: each frame runs on a headless
+// Dear ImGui context, and what it drew can be inspected afterwards.
+#include <imgui.h>
+
+#include <functional>
+#include <optional>
+
+#include "toolkit/ui.hpp"
+
+namespace vorflux::testing {
+
+struct HeadlessFrame {
+  toolkit::Vec2 size{380, 660};
+  std::optional<toolkit::Theme> system_theme;
+  bool close_requested = false;
+};
+
+class HeadlessUi {
+ public:
+  HeadlessUi() { frame([](toolkit::Ui&) {}); }
+
+  ImDrawData* frame(const std::function<void(toolkit::Ui&)>& draw, const HeadlessFrame& f = {},
+                    const std::function<void(toolkit::Context&)>& logic = {}) {
+    ImGui::SetCurrentContext(ctx.imgui());
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    (void)ctx.prepare_fonts();
+    ctx.begin_frame({f.size, 1.0f, f.system_theme, f.close_requested});
+    if (logic) logic(ctx);
+    draw(ctx.root_ui());
+    return ctx.end_frame();
+  }
+  void pointer(toolkit::Vec2 p, bool down) {
+    ImGui::SetCurrentContext(ctx.imgui());
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = {p.x, p.y};
+    io.MouseDown[0] = down;
+  }
+
+  toolkit::Context ctx;
+};
+
+}  // namespace vorflux::testing
