@@ -6,7 +6,7 @@
 #include "app/logo.hpp"
 #include "catalog/catalog.hpp"
 #include "catalog/debug_text.hpp"
-#include "engine/data_dir.hpp"
+#include "storage/data_dir.hpp"
 
 namespace vorflux {
 

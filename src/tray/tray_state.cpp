@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 

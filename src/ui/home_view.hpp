@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalog/records.hpp"
-#include "engine/session.hpp"
+#include "pergame/session.hpp"
 #include "games/game_db.hpp"
 #include "watcher/history.hpp"
 #include "watcher/runtime_state.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/session.hpp"
+#include "pergame/session.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
 

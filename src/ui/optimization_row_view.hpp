@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/session.hpp"
+#include "pergame/session.hpp"
 
 namespace vorflux {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 namespace {
