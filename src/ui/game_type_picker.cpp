@@ -43,7 +43,7 @@ void pick_game_type_action(AppState& app, std::string_view exe_path, Genre genre
 
 void game_type_picker(Ui& row, std::optional<Genre> genre, const std::string& exe_path, AppClock::time_point started,
                       const ThemePalette& palette, AppState& app) {
-  const Id menu = row.make_persistent_id("game type menu");
+  const Id menu = Id::make(kGameTypeMenu);
   Response pill = genre_pill(row, game_type_pill_label(genre), palette);
   if (pill.clicked) row.ctx().toggle_popup(menu);
   std::optional<Genre> picked;

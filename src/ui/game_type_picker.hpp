@@ -12,6 +12,9 @@
 
 namespace vorflux {
 
+// The menu's identity: one running game, one picker.
+inline constexpr const char* kGameTypeMenu = "game type menu";
+
 void game_type_picker(toolkit::Ui& row, std::optional<Genre> genre, const std::string& exe_path,
                       AppClock::time_point started, const ThemePalette& palette, AppState& app);
 

@@ -63,8 +63,7 @@ void draw_running(Ui& ui, const RunningGame& game, const ThemePalette& p, AppSta
   ui.add_space(2);
   for (const Optimization& item : o.game_specific) optimization_row(ui, item, true);
   if (!o.general.empty()) {
-    // A fixed identity: the open state outlives the games coming and going.
-    const Id section = Id::make("home.general optimizations");
+    const Id section = Id::make(kGeneralSection);
     collapsing_section(
         ui, section, false, [&](Ui& header) { header.label(RichText(o.general_header).small().color(p.text_muted)); },
         [&](Ui& body) { optimization_list(body, section, o.general); });

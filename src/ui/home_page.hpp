@@ -16,6 +16,10 @@
 
 namespace vorflux {
 
+// The "general optimizations" section's identity: its open state outlives
+// the games coming and going.
+inline constexpr const char* kGeneralSection = "home.general optimizations";
+
 void stat_tiles_row(toolkit::Ui& ui, const StatTiles& tiles);
 void stat_tile(const toolkit::Painter& painter, const toolkit::Rect& rect, const StatTile& tile, bool first,
                const ThemePalette& palette);

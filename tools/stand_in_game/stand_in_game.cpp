@@ -2,9 +2,11 @@
 // presents frames with Direct3D 11 (WARP) until it is closed or its time
 // is up.
 //
-//   vorflux_stand_in [--seconds=N] [--ready=<file>]
+//   vorflux_stand_in [--seconds=N] [--left=X] [--ready=<file>]
 //
-// The ready file is written once the first frame was presented.
+// The window covers the screen right of X (0: all of it), so a window of
+// the program under test can stay visible beside it. The ready file is
+// written once the first frame was presented.
 #include <windows.h>
 #include <d3d11.h>
 #include <shellapi.h>
@@ -32,6 +34,7 @@ void touch(const std::wstring& path) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   double seconds = 60;
+  int left = 0;
   std::wstring ready;
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -39,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::wstring a = argv[i];
     if (a.rfind(L"--seconds=", 0) == 0) seconds = _wtof(a.c_str() + 10);
     if (a.rfind(L"--ready=", 0) == 0) ready = a.substr(8);
+    if (a.rfind(L"--left=", 0) == 0) left = _wtoi(a.c_str() + 7);
   }
   if (argv) LocalFree(argv);
 
@@ -47,8 +51,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wc.hInstance = instance;
   wc.lpszClassName = L"Vorflux.StandInGame";
   RegisterClassW(&wc);
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Stand-in game", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr,
+  const int w = GetSystemMetrics(SM_CXSCREEN) - left, h = GetSystemMetrics(SM_CYSCREEN);
+  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Stand-in game", WS_POPUP | WS_VISIBLE, left, 0, w, h, nullptr,
                                 nullptr, instance, nullptr);
   if (!window) return 1;
   SetForegroundWindow(window);
