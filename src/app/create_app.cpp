@@ -162,6 +162,7 @@ Result<std::unique_ptr<AppState>> create_app(CreationContext& cc, std::unique_pt
   app->runtime_state = inputs->runtime_state;
   app->per_game = inputs->per_game;
   app->tray_window_cell = cell;
+  app->seams = platform.seams;
   return app;
 }
 

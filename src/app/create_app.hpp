@@ -36,6 +36,8 @@ struct AppPlatform {
   std::function<std::optional<std::thread>(std::string_view name, std::function<void()> body)> start_thread;
   // Ends the process with a fixed text; never returns.
   std::function<void(std::string_view)> fatal;
+  // The page actions' clock, start-with-Windows task and link opener.
+  AppSeams seams;
 };
 
 // A thread with the given name (when the system can name threads).

@@ -67,7 +67,7 @@ Response secondary_button(Ui& ui, std::string_view text) {
   return r;
 }
 
-void check_box_row(Ui& ui, bool value, const ThemePalette& p, std::string_view label) {
+void check_box_row(Ui& ui, bool value, const ThemePalette& p, std::string_view label, WrapMode wrap) {
   const Response box = ui.allocate_exact_size({16, 16}, Sense::hover_only());
   const Painter& paint = ui.painter();
   const Rect r = box.rect;
@@ -79,12 +79,12 @@ void check_box_row(Ui& ui, bool value, const ThemePalette& p, std::string_view l
   } else {
     paint.rect(r, CornerRadius::same(5), p.card, {1.2f, p.text_faint});
   }
-  ui.label(RichText(std::string(label)).color(p.text), WrapMode::Extend);
+  ui.label(RichText(std::string(label)).color(p.text), wrap);
 }
 
-Response labelled_check_box(Ui& ui, bool& value, std::string_view label) {
+Response labelled_check_box(Ui& ui, bool& value, std::string_view label, WrapMode wrap) {
   const ThemePalette& p = current_palette(ui.ctx());
-  Response row = ui.horizontal([&](Ui& line) { check_box_row(line, value, p, label); });
+  Response row = ui.horizontal([&](Ui& line) { check_box_row(line, value, p, label, wrap); });
   Response r = ui.interact(row.rect, Id::make("check").with(label), Sense::click());
   r.on_hover_cursor(CursorIcon::PointingHand);
   if (r.clicked) {

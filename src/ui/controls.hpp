@@ -28,9 +28,12 @@ toolkit::Response secondary_button(toolkit::Ui& ui, std::string_view text);
 // accent green before that texture exists. `radius` in whole points.
 void accent_fill(const toolkit::Painter& painter, const toolkit::Rect& rect, float radius);
 // A 16 x 16 box and its label as one click target; a click flips `value`
-// after the box was drawn with the old one.
-toolkit::Response labelled_check_box(toolkit::Ui& ui, bool& value, std::string_view label);
-void check_box_row(toolkit::Ui& ui, bool value, const ThemePalette& palette, std::string_view label);
+// after the box was drawn with the old one. On the page a long label wraps;
+// a popup grows to it instead (`wrap` Extend).
+toolkit::Response labelled_check_box(toolkit::Ui& ui, bool& value, std::string_view label,
+                                     toolkit::WrapMode wrap = toolkit::WrapMode::Wrap);
+void check_box_row(toolkit::Ui& ui, bool value, const ThemePalette& palette, std::string_view label,
+                   toolkit::WrapMode wrap = toolkit::WrapMode::Wrap);
 // One segment per option over the whole width, 36 high; returns the id of
 // an option other than `current` that was clicked in this frame.
 std::optional<std::string> choice_control(toolkit::Ui& ui, const std::vector<ChoiceOption>& options,

@@ -1,5 +1,10 @@
-# A stand-in game for the window tests (Windows build only): a large
-# foreground window presenting with Direct3D 11.
+# Pages: the link opener goes through the desktop shell's COM objects.
+if(WIN32)
+  target_link_libraries(vorflux_winlib PUBLIC ole32 oleaut32 uuid)
+endif()
+
+# A stand-in game for the window tests: a large foreground window that
+# presents with Direct3D 11.
 if(WIN32)
   add_executable(vorflux_stand_in WIN32 "${CMAKE_SOURCE_DIR}/tools/stand_in_game/stand_in_game.cpp")
   target_compile_options(vorflux_stand_in PRIVATE ${VORFLUX_WARNINGS})

@@ -37,11 +37,11 @@ void settings_content(Ui& ui, AppState& app) {
     c = clone_config(*shared);
   }
   ui.label(caption_text("Window", p.text_faint), WrapMode::Extend);
-  if (labelled_check_box(ui, c.close_to_tray, "Keep running in the tray when closed").clicked)
+  if (labelled_check_box(ui, c.close_to_tray, "Keep running in the tray when closed", WrapMode::Extend).clicked)
     set_close_to_tray(app, c.close_to_tray);
-  if (labelled_check_box(ui, c.start_with_windows, "Start with Windows").clicked)
+  if (labelled_check_box(ui, c.start_with_windows, "Start with Windows", WrapMode::Extend).clicked)
     (void)toggle_start_with_windows(app, c.start_with_windows);
-  if (labelled_check_box(ui, c.always_on_top, "Keep window on top").clicked) {
+  if (labelled_check_box(ui, c.always_on_top, "Keep window on top", WrapMode::Extend).clicked) {
     set_always_on_top(app, c.always_on_top);
     ui.ctx().send_command(c.always_on_top ? WindowCommand::AlwaysOnTop : WindowCommand::NormalLevel);
   }

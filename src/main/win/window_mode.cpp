@@ -12,11 +12,13 @@
 #include "platform/log.hpp"
 #include "util/text.hpp"
 #include "platform/win/fatal_box.hpp"
+#include "platform/win/start_task.hpp"
 #include "platform/win/win_decls.hpp"
 #include "platform/win/win_ops.hpp"
 #include "util/win/win_util.hpp"
 #include "toolkit/win/runtime.hpp"
 #include "tray/win/tray_window.hpp"
+#include "ui/win/open_link.hpp"
 
 namespace vorflux {
 namespace {
@@ -95,6 +97,8 @@ void run_window_mode(bool start_in_tray) {
     return start_named_thread(name, std::move(body), name_this_thread);
   };
   p.app.fatal = [](std::string_view text) { fatal(text); };
+  p.app.seams.set_start_with_windows = [](bool on) { return set_start_with_windows(on); };
+  p.app.seams.open_link = [](std::string_view url) { return open_link_unelevated(url); };
   run_window(start_in_tray, p);
 }
 
