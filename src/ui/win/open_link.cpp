@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/text.hpp"
+#include "util/text.hpp"
 
 namespace vorflux {
 namespace {
