@@ -8,6 +8,7 @@
 #include "toolkit/color.hpp"
 #include "ui/home_page.hpp"
 #include "ui/optimization_card.hpp"
+#include "ui/home_fixtures.hpp"
 #include "ui/ui_rig.hpp"
 
 namespace vorflux {
@@ -104,6 +105,40 @@ TEST(HomeDrawing, TheIconTextureIsMadeOncePerPath) {
   draw(game(IconImage{std::vector<uint8_t>(64 * 64 * 4, 10), 64}));
   ASSERT_EQ(rig.ui.icon_textures.size(), 1u);
   EXPECT_EQ(rig.ui.icon_textures.begin()->second, first);
+}
+
+}  // namespace
+}  // namespace vorflux
+
+namespace vorflux {
+namespace {
+
+// The gallery's home states show what they are named after.
+TEST(HomeFixtures, StatesShowWhatTheyAreNamedAfter) {
+  UiRig rig;
+  testing::running_game(rig.ui);
+  const RunningGame g = *rig.ui.runtime_state->lock()->current_game;
+  const RunningView v = running_view(g, rig.ui.known_games);
+  ASSERT_TRUE(v.comparison);
+  EXPECT_TRUE(v.comparison->average.drop);
+  EXPECT_TRUE(v.comparison->low1.drop);
+  EXPECT_EQ(v.optimizations.genre_part, "1 for Competitive shooter");
+  EXPECT_TRUE(v.tip);
+  EXPECT_EQ(v.purge_line, "Standby memory freed 2 times");
+
+  UiRig plain;
+  testing::running_without_genre(plain.ui);
+  const RunningView n = running_view(*plain.ui.runtime_state->lock()->current_game, plain.ui.known_games);
+  EXPECT_TRUE(n.pick_type_hint);
+  EXPECT_FALSE(n.tiles);
+
+  UiRig waiting;
+  testing::last_game(waiting.ui);
+  const auto state = waiting.ui.runtime_state->lock();
+  const WaitingView w = waiting_view(state->last_session, state->installed_games.size());
+  ASSERT_TRUE(w.last_game && w.last_game->comparison);
+  EXPECT_EQ(w.last_game->comparison->sessions_line, "vs your last 1 session of this game");
+  EXPECT_EQ(w.found_line, "Found 14 installed games.");
 }
 
 }  // namespace
