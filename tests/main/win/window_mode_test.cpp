@@ -1,0 +1,332 @@
+// The real vorflux.exe in its window modes, each run with a data folder of
+// its own: the window, the hand-off of a second start, closing to the tray,
+// the tray's messages and menu, the looks and the renderer failure.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "support/win/run.hpp"
+#include "support/win/screen.hpp"
+#include "toolkit/win/runtime.hpp"
+#include "toolkit/win/spawn.hpp"
+#include "util/win/win_util.hpp"
+
+namespace vorflux::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class F>
+bool wait_until(F&& f, int timeout_ms = 15000) {
+  for (int waited = 0; waited < timeout_ms; waited += 25) {
+    if (f()) return true;
+    Sleep(25);
+  }
+  return f();
+}
+
+// The top-level window of `cls` (and `title`) that belongs to `pid`.
+HWND window_of(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+  HWND w = nullptr;
+  while ((w = FindWindowExW(nullptr, w, cls, title)) != nullptr) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == pid) return w;
+  }
+  return nullptr;
+}
+
+// One vorflux.exe run with its own data folder.
+class Program {
+ public:
+  Program(const fs::path& data, const std::vector<std::wstring>& args, const std::wstring& log_name = L"window-mode.txt") {
+    const std::wstring exe = test_exe_dir() + L"vorflux.exe";
+    std::wstring cmd = L"\"" + exe + L"\"";
+    for (const auto& a : args) cmd += L" \"" + a + L"\"";
+    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", data.wstring().c_str());
+    started_ = toolkit::testing::start_to_file(exe, cmd, test_exe_dir() + log_name, 0, pi_);
+    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", nullptr);
+  }
+  ~Program() {
+    if (pi_.hProcess) {
+      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(pi_.hProcess, 255);
+        WaitForSingleObject(pi_.hProcess, 5000);
+      }
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+  }
+  bool started() const { return started_; }
+  DWORD pid() const { return pi_.dwProcessId; }
+  HWND main_window() const { return window_of(pid(), toolkit::win::window_class_name(), L"Vorflux"); }
+  HWND tray_window() const { return window_of(pid(), L"Vorflux.Tray", L"Vorflux tray"); }
+  HWND wait_main_window() const {
+    HWND w = nullptr;
+    wait_until([&] { return (w = main_window()) != nullptr; });
+    return w;
+  }
+  HWND wait_tray_window() const {
+    HWND w = nullptr;
+    wait_until([&] { return (w = tray_window()) != nullptr; });
+    return w;
+  }
+  bool running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+  // The exit code, or -1 when it did not end in time.
+  long wait_exit(DWORD ms = 20000) const {
+    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(pi_.hProcess, &code);
+    return static_cast<long>(code);
+  }
+
+ private:
+  PROCESS_INFORMATION pi_{};
+  bool started_ = false;
+};
+
+bool visible(HWND w) { return w != nullptr && IsWindowVisible(w); }
+bool wait_visible(HWND w, bool want, int ms = 15000) {
+  return wait_until([&] { return visible(w) == want; }, ms);
+}
+
+POINT client_origin(HWND w) {
+  POINT p{0, 0};
+  ClientToScreen(w, &p);
+  return p;
+}
+
+class WindowMode : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(data_); }
+  std::string log() const { return file_text(data_ / "vorflux.log"); }
+  void put_config(const std::string& json) { put_file(data_ / "config.json", json); }
+  TempDir dir_{"window-mode"};
+  fs::path data_ = dir_.path() / "data";
+};
+
+TEST_F(WindowMode, OpensAt380By660WithTheDarkBackground) {
+  put_config(R"({"theme": "dark"})");
+  Program p(data_, {});
+  ASSERT_TRUE(p.started());
+  HWND w = p.wait_main_window();
+  ASSERT_NE(w, nullptr) << log();
+  ASSERT_TRUE(wait_visible(w, true));
+  RECT rc{};
+  GetClientRect(w, &rc);
+  const UINT dpi = GetDpiForWindow(w);
+  EXPECT_EQ(rc.right - rc.left, MulDiv(380, static_cast<int>(dpi), 96));
+  EXPECT_EQ(rc.bottom - rc.top, MulDiv(660, static_cast<int>(dpi), 96));
+  EXPECT_FALSE(GetWindowLongW(w, GWL_STYLE) & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_NE(p.wait_tray_window(), nullptr);
+  Sleep(500);
+  auto shot = take_screenshot(test_exe_dir() + L"window-mode-dark.ppm");
+  if (!shot) GTEST_SKIP() << "no screenshot";
+  const POINT o = client_origin(w);
+  EXPECT_TRUE(shot->at(o.x + 300, o.y + 500).close_to({11, 14, 19}, 2)) << shot->at(o.x + 300, o.y + 500).text();
+  // The blurred green highlight in the top-left corner.
+  const Rgb glow = shot->at(o.x + 10, o.y + 5);
+  EXPECT_GT(glow.g, 14 + 4) << glow.text();
+  EXPECT_GT(glow.g, glow.r) << glow.text();
+}
+
+TEST_F(WindowMode, LightThemeGivesTheLightBackground) {
+  put_config(R"({"theme": "light"})");
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  Sleep(500);
+  auto shot = take_screenshot(test_exe_dir() + L"window-mode-light.ppm");
+  if (!shot) GTEST_SKIP() << "no screenshot";
+  const POINT o = client_origin(w);
+  EXPECT_TRUE(shot->at(o.x + 300, o.y + 500).close_to({242, 245, 244}, 2)) << shot->at(o.x + 300, o.y + 500).text();
+}
+
+TEST_F(WindowMode, CloseHidesAndTheTrayOrASecondStartBringsItBack) {
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  HWND tray = p.wait_tray_window();
+  ASSERT_NE(tray, nullptr);
+
+  // A close with close_to_tray (the default) hides the window; the program stays.
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wait_visible(w, false));
+  Sleep(300);
+  EXPECT_TRUE(p.running());
+
+  // A click on the icon: the notification area's callback with WM_LBUTTONUP.
+  PostMessageW(tray, WM_APP + 1, 1, WM_LBUTTONUP);
+  EXPECT_TRUE(wait_visible(w, true));
+
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wait_visible(w, false));
+
+  // A second start hands over and ends.
+  {
+    Program second(data_, {}, L"window-mode-second.txt");
+    EXPECT_EQ(second.wait_exit(), 0);
+  }
+  EXPECT_NE(log().find("already running; asked it to show its window: true"), std::string::npos) << log();
+  EXPECT_TRUE(wait_visible(w, true));
+  // Also a second start with --tray (the start-with-Windows task).
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wait_visible(w, false));
+  {
+    Program second(data_, {L"--tray"}, L"window-mode-second.txt");
+    EXPECT_EQ(second.wait_exit(), 0);
+  }
+  EXPECT_TRUE(wait_visible(w, true));
+  EXPECT_TRUE(p.running());
+}
+
+TEST_F(WindowMode, CloseWithoutCloseToTrayEnds) {
+  put_config(R"({"close_to_tray": false})");
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  ASSERT_NE(p.wait_tray_window(), nullptr);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST_F(WindowMode, TrayStartOpensHiddenAndOnTopFollowsTheSetting) {
+  put_config(R"({"always_on_top": true})");
+  Program p(data_, {L"--tray"});
+  HWND tray = p.wait_tray_window();
+  ASSERT_NE(tray, nullptr) << log();
+  HWND w = p.wait_main_window();
+  ASSERT_NE(w, nullptr);
+  Sleep(500);
+  EXPECT_FALSE(visible(w));
+  EXPECT_TRUE(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // The tray window is a hidden top-level tool window.
+  EXPECT_FALSE(visible(tray));
+  EXPECT_EQ(GetParent(tray), nullptr);
+  EXPECT_TRUE(GetWindowLongW(tray, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  PostMessageW(tray, WM_APP + 3, 0, 0);  // as a second instance asks
+  EXPECT_TRUE(wait_visible(w, true));
+}
+
+// Wine's notification area: a window that shows only while it holds icons.
+HWND wine_tray() { return FindWindowW(nullptr, L"Wine System Tray"); }
+
+TEST_F(WindowMode, TaskbarCreatedAddsTheIconAgain) {
+  Program p(data_, {L"--tray"});
+  HWND tray = p.wait_tray_window();
+  ASSERT_NE(tray, nullptr) << log();
+  HWND area = nullptr;
+  ASSERT_TRUE(wait_until([&] { return visible(area = wine_tray()); })) << "no notification area with our icon";
+
+  // The icon goes, as when Explorer restarts.
+  NOTIFYICONDATAW nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd = tray;
+  nid.uID = 1;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &nid));
+  ASSERT_TRUE(wait_visible(area, false, 5000)) << "another icon is in the notification area";
+
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(wait_visible(area, true, 10000));
+
+  // Once the program has quit, nothing adds it again.
+  PostMessageW(tray, WM_APP + 1, 1, WM_LBUTTONUP);
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true));
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wait_visible(w, false));
+}
+
+TEST_F(WindowMode, TrayMenuQuitEnds) {
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  HWND tray = p.wait_tray_window();
+  ASSERT_NE(tray, nullptr);
+  PostMessageW(tray, WM_APP + 1, 1, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (menu = window_of(p.pid(), L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
+  // "Quit", the last item, with close_to_tray on: the program ends.
+  PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
+  put_config(R"({"theme": "dark"})");
+  put_file(data_ / "session.json", R"([
+  {
+    "tweak": "power_mode_best",
+    "prior": {
+      "kind": "overlay",
+      "overlay": "ded574b5-45a0-4f42-8737-46345c09c238"
+    }
+  }
+])");
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  // The toast shows for six seconds, 70 points above the bottom edge.
+  const POINT o = client_origin(w);
+  RECT rc{};
+  GetClientRect(w, &rc);
+  bool card = false, dot = false;
+  for (int attempt = 0; attempt < 8 && !(card && dot); ++attempt) {
+    Sleep(400);
+    auto shot = take_screenshot(test_exe_dir() + L"window-mode-notice.ppm");
+    if (!shot) GTEST_SKIP() << "no screenshot";
+    for (int y = rc.bottom - 130; y < rc.bottom - 60; ++y)
+      for (int x = 20; x < rc.right - 20; ++x) {
+        const Rgb c = shot->at(o.x + x, o.y + y);
+        card |= c.close_to({19, 24, 32}, 1);
+        dot |= c.r > 200 && c.g < 160 && c.b < 160;  // the error dot
+      }
+  }
+  EXPECT_TRUE(card) << "no toast card";
+  EXPECT_TRUE(dot) << "no error dot";
+  EXPECT_FALSE(fs::exists(data_ / "session.json") && file_text(data_ / "session.json").find("power_mode_best") ==
+                                                         std::string::npos);
+}
+
+TEST_F(WindowMode, BothRenderersUnavailableShowTheFatalBox) {
+  // The Unix environment of a nested wine: OpenGL 2.1 only, no d3d12.dll.
+  const std::wstring out = test_exe_dir() + L"window-mode-env.txt";
+  DeleteFileW((out + L".rc").c_str());
+  const std::string cmd = "/bin/sh " + std::string(VORFLUX_SOURCE_DIR) + "/tests/toolkit/run_in_env.sh " +
+                          unix_path(out) + " MESA_GL_VERSION_OVERRIDE=2.1 " +
+                          "WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe=d;d3d12=d VORFLUX_DATA_DIR=" +
+                          unix_path(data_.wstring()) + " -- " + unix_path(test_exe_dir()) + "vorflux.exe";
+  std::wstring line(cmd.begin(), cmd.end());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  HWND box = nullptr;
+  wait_until([&] { return (box = FindWindowW(L"#32770", L"Vorflux")) != nullptr; }, 30000);
+  ASSERT_NE(box, nullptr) << log();
+  wchar_t text[2048] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 2048);
+  const std::string shown = win::narrow(text);
+  EXPECT_TRUE(shown.starts_with("Vorflux could not open its window: ")) << shown;
+  EXPECT_NE(shown.find("cannot load d3d12.dll"), std::string::npos) << shown;
+  EXPECT_NE(log().find("OpenGL window failed ("), std::string::npos) << log();
+  EXPECT_NE(log().find("); trying Direct3D 12"), std::string::npos) << log();
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(wait_until([&] { return GetFileAttributesW((out + L".rc").c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000));
+  Sleep(100);
+  EXPECT_EQ(file_text(fs::path(out + L".rc")), "0\n");
+}
+
+}  // namespace
+}  // namespace vorflux::testing

@@ -1,0 +1,124 @@
+// The tray thread in this process: its window, the menu and the commands
+// it sends, and an icon that stays deleted once the window has gone.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tray/win/tray_window.hpp"
+#include "util/win/win_util.hpp"
+
+namespace vorflux {
+namespace {
+
+template <class F>
+bool wait_until(F&& f, int timeout_ms = 10000) {
+  for (int waited = 0; waited < timeout_ms; waited += 20) {
+    if (f()) return true;
+    Sleep(20);
+  }
+  return f();
+}
+
+HWND own_menu_window() {
+  HWND w = nullptr;
+  while ((w = FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+std::optional<TrayCommand> next_command(TrayReceiver& rx, int timeout_ms = 5000) {
+  std::optional<TrayCommand> got;
+  wait_until([&] {
+    Received<TrayCommand> r = rx.try_recv();
+    if (r.status == RecvStatus::value) got = r.value;
+    return got.has_value();
+  }, timeout_ms);
+  return got;
+}
+
+TEST(TrayWindow, MenuClicksAndTheRetiredIcon) {
+  auto [tx, rx] = make_tray_channel();
+  std::atomic<int> repaints{0};
+  TrayWindowCell cell = std::make_shared<std::atomic<std::uintptr_t>>(0);
+  std::thread tray([tx = std::move(tx), &repaints, cell]() mutable {
+    tray_thread_main(std::move(tx), [&repaints] { ++repaints; }, cell);
+  });
+  ASSERT_TRUE(wait_until([&] { return cell->load() != 0; }));
+  HWND window = reinterpret_cast<HWND>(cell->load());
+  wchar_t cls[64] = {};
+  GetClassNameW(window, cls, 64);
+  EXPECT_EQ(win::narrow(cls), "Vorflux.Tray");
+  EXPECT_EQ(FindWindowW(kTrayClass, nullptr), window) << "a second instance finds it by its class";
+
+  // Clicks and a second instance's request.
+  for (LPARAM click : {LPARAM{WM_LBUTTONUP}, LPARAM{WM_LBUTTONDBLCLK}}) {
+    PostMessageW(window, kTrayCallback, 1, click);
+    EXPECT_EQ(next_command(rx), TrayCommand::Open);
+  }
+  PostMessageW(window, kTrayShowWindow, 0, 0);
+  EXPECT_EQ(next_command(rx), TrayCommand::Open);
+  PostMessageW(window, kTrayCallback, 1, WM_MOUSEMOVE);
+  EXPECT_EQ(next_command(rx, 300), std::nullopt);
+  EXPECT_EQ(repaints.load(), 3);
+
+  // The menu: its items, dismissed, then each choice.
+  PostMessageW(window, kTrayCallback, 1, WM_RBUTTONUP);
+  HWND menu_window = nullptr;
+  ASSERT_TRUE(wait_until([&] { return (menu_window = own_menu_window()) != nullptr; }));
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 4);
+  auto item = [&](UINT i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+    return win::narrow(text);
+  };
+  EXPECT_EQ(item(0), "Open Vorflux");
+  EXPECT_EQ(item(1), "Restore all changes");
+  EXPECT_TRUE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(item(3), "Quit");
+  EXPECT_EQ(GetMenuItemID(menu, 0), 1u);
+  EXPECT_EQ(GetMenuItemID(menu, 1), 2u);
+  EXPECT_EQ(GetMenuItemID(menu, 3), 3u);
+  PostMessageW(menu_window, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(wait_until([&] { return own_menu_window() == nullptr; }));
+  EXPECT_EQ(next_command(rx, 300), std::nullopt);
+
+  const std::pair<int, TrayCommand> choices[] = {
+      {1, TrayCommand::Open}, {2, TrayCommand::RestoreAll}, {3, TrayCommand::Quit}};
+  for (auto [downs, command] : choices) {
+    PostMessageW(window, kTrayCallback, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(wait_until([&] { return (menu_window = own_menu_window()) != nullptr; }));
+    for (int i = 0; i < downs; ++i) PostMessageW(menu_window, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menu_window, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(next_command(rx), command) << downs;
+    ASSERT_TRUE(wait_until([&] { return own_menu_window() == nullptr; }));
+  }
+
+  // The window's exit step deletes the icon; nothing brings it back.
+  HWND area = FindWindowW(nullptr, L"Wine System Tray");
+  if (area != nullptr) {
+    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(area) != FALSE; })) << "our icon is not shown";
+  }
+  WinTrayPort port;
+  port.delete_icon(cell->load());
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  PostMessageW(window, kTrayGameRunning, 1, 0);
+  Sleep(700);
+  if (area != nullptr) {
+    EXPECT_FALSE(IsWindowVisible(area)) << "a ghost icon came back";
+  }
+
+  PostMessageW(window, WM_QUIT, 0, 0);
+  tray.join();
+}
+
+}  // namespace
+}  // namespace vorflux
