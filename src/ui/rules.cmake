@@ -3,6 +3,24 @@ if(WIN32)
   target_link_libraries(vorflux_winlib PUBLIC ole32 oleaut32 uuid)
 endif()
 
+# The page gallery (a tool of the tests): the real page code on fixture
+# states over the tests' fake machine, in the real window.
+if(WIN32)
+  add_executable(vorflux_page_gallery WIN32
+    "${CMAKE_SOURCE_DIR}/tools/page_gallery/page_gallery.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/support/fake_ops.cpp"
+    "${CMAKE_SOURCE_DIR}/src/toolkit/win/fonts.rc")
+  target_include_directories(vorflux_page_gallery PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_options(vorflux_page_gallery PRIVATE ${VORFLUX_WARNINGS})
+  target_compile_definitions(vorflux_page_gallery PRIVATE VORFLUX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(vorflux_page_gallery PRIVATE vorflux_winlib)
+  target_link_options(vorflux_page_gallery PRIVATE ${win_link_flags} -municode)
+  function(_vorflux_page_gallery_test_rules)
+    add_dependencies(vorflux_tests vorflux_page_gallery)
+  endfunction()
+  cmake_language(DEFER CALL _vorflux_page_gallery_test_rules)
+endif()
+
 # A stand-in game for the window tests: a large foreground window that
 # presents with Direct3D 11.
 if(WIN32)
