@@ -3,7 +3,7 @@
 // real window, one screenshot per state. The Windows tests start it and
 // check the pictures; people look at them.
 //
-//   vorflux_page_gallery --out=<folder> [--only=<state>]
+//   vorflux_page_gallery --out=<folder> [--only=<state>|--only=<prefix>*]
 //       writes <state>.ppm and <state>.txt ("x y width height" of the
 //       client area in the picture) for every state, then ends.
 //   vorflux_page_gallery --bench[=<frames>]
@@ -34,6 +34,9 @@
 #include "platform/win/win_ops.hpp"
 #include "support/fake_ops.hpp"
 #include "toolkit/win/runtime.hpp"
+#include "ui/game_type_picker.hpp"
+#include "ui/home_fixtures.hpp"
+#include "ui/home_page.hpp"
 #include "ui/settings.hpp"
 #include "ui/text_styles.hpp"
 
@@ -61,10 +64,14 @@ struct Fixture {
   std::function<void(Config&)> config;
   std::function<void(AppState&)> state;
   bool popup = false;
+  std::function<void(Context&)> ui = {};  // opens sections and menus by their identities
 };
 
 const std::vector<Fixture>& fixtures() {
   auto done = [](Config& c) { c.first_run_done = true; };
+  auto general = [](bool open) {
+    return [open](Context& ctx) { ctx.set_section_open(Id::make(kGeneralSection), open); };
+  };
   auto all_open = [](Config& c) {
     c.first_run_done = true;
     c.show_all_settings = true;
@@ -94,6 +101,28 @@ const std::vector<Fixture>& fixtures() {
          app.runtime_state->lock()->new_app =
              NewAppCandidate{"Stellar Drift", "D:\\Games\\Stellar\\Drift.EXE", DetectedBy::large_3d_window, std::nullopt};
        }},
+      {"home-running", {380, 760}, ThemePreference::Dark, done, testing::running_game, false, general(false)},
+      {"home-running-light", {380, 760}, ThemePreference::Light, done, testing::running_game, false, general(false)},
+      {"home-no-genre", {380, 660}, ThemePreference::Dark, done, testing::running_without_genre, false,
+       general(false)},
+      {"home-general-open", {380, 900}, ThemePreference::Dark, done, testing::running_game, false, general(true)},
+      {"home-last-game", {380, 660}, ThemePreference::Dark, done, testing::last_game},
+      {"home-last-game-light", {380, 660}, ThemePreference::Light, done, testing::last_game},
+      {"home-genre-menu", {380, 760}, ThemePreference::Dark, done, testing::running_game, false,
+       [](Context& ctx) {
+         ctx.set_section_open(Id::make(kGeneralSection), false);
+         ctx.open_popup(Id::make(kGameTypeMenu));
+       }},
+      {"home-master-on", {380, 660}, ThemePreference::Dark, done,
+       [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
+      {"home-master-off", {380, 660}, ThemePreference::Dark,
+       [](Config& c) {
+         c.first_run_done = true;
+         c.paused = true;
+       },
+       [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
+      {"home-master-on-light", {380, 660}, ThemePreference::Light, done,
+       [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
   };
   return list;
 }
@@ -177,6 +206,7 @@ class Gallery final : public App {
       ctx.set_theme_preference(f.theme);
       if (f.popup) ctx.open_popup(Id::make(kSettingsPopup));
       else ctx.close_popup();
+      if (f.ui) f.ui(ctx);
       current_ = want;
       shared_.frames_in_state.store(0);
     }
@@ -260,12 +290,18 @@ bool screenshot(const fs::path& file) {
   return wait_for([&] { return fs::exists(file); }, 20000);
 }
 
+// A state's name against --only: the name itself, or a prefix ending in "*".
+bool matches(const std::string& name, const std::string& only) {
+  if (only.ends_with('*')) return name.starts_with(only.substr(0, only.size() - 1));
+  return name == only;
+}
+
 void shots(GalleryShared& shared, const fs::path& folder, const std::string& only) {
   HWND w = nullptr;
   wait_for([&] { return (w = own_window()) != nullptr; }, 20000);
   const auto& list = fixtures();
   for (size_t i = 0; i < list.size(); ++i) {
-    if (!only.empty() && list[i].name != only) continue;
+    if (!only.empty() && !matches(list[i].name, only)) continue;
     resize_client(w, list[i].size);
     shared.wanted.store(static_cast<int>(i));
     shared.repaint.request_repaint();
