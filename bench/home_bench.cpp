@@ -22,3 +22,18 @@ void BM_HomePageFrameWithARunningGame(benchmark::State& state) {
 BENCHMARK(BM_HomePageFrameWithARunningGame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+void BM_HomePageFrameWaitingWithLastGame(benchmark::State& state) {
+  vorflux::testing::HeadlessUi h;
+  vorflux::testing::UiRig rig;
+  rig.ui.config->lock()->first_run_done = true;
+  vorflux::testing::last_game(rig.ui);
+  for (auto _ : state) {
+    h.frame([&](vorflux::toolkit::Ui& ui) { vorflux::draw_app(rig.ui, ui, rig.now); });
+  }
+}
+BENCHMARK(BM_HomePageFrameWaitingWithLastGame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -6,8 +6,9 @@
 //   vorflux_page_gallery --out=<folder> [--only=<state>|--only=<prefix>*]
 //       writes <state>.ppm and <state>.txt ("x y width height" of the
 //       client area in the picture) for every state, then ends.
-//   vorflux_page_gallery --bench[=<frames>]
-//       the whole page with "All settings" open over the real machine
+//   vorflux_page_gallery --bench[=<frames>] [--only=<state>]
+//       the whole page with "All settings" open (or the state named) over
+//       the real machine
 //       (tweak states read live; nothing is changed), frames built back to
 //       back: prints the cost of a frame and of one that rebuilds the
 //       status cache, then the frames drawn while idle.
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -171,6 +173,12 @@ FontDefinitions page_fonts() {
   return defs;
 }
 
+// The state --bench draws when --only names one; else "All settings" open.
+std::string& bench_state() {
+  static std::string name;
+  return name;
+}
+
 struct GalleryShared {
   std::atomic<int> wanted{-1};   // fixture the script asks for
   std::atomic<int> shown{-1};    // fixture the last frame drew
@@ -196,6 +204,10 @@ class Gallery final : public App {
   }
 
   void frame_logic(Context& ctx) override {
+    if (bench_ && ctx.frame_number() > 0) {
+      std::lock_guard lock(samples_mutex_);
+      samples_.push_back(ctx.stats().last_build_seconds);  // the frame before this one
+    }
     shared_.frames.fetch_add(1);
     const int want = shared_.wanted.load();
     if (want >= 0 && want != current_) {
@@ -224,6 +236,8 @@ class Gallery final : public App {
   Color32 clear_color(const Visuals&) const override { return {8, 8, 8, 180}; }
 
   static const Fixture& bench_fixture() {
+    for (const Fixture& named : fixtures())
+      if (named.name == bench_state()) return named;
     static const Fixture f{"bench", {380, 660}, ThemePreference::Dark, [](Config& c) {
                              c.first_run_done = true;
                              c.show_all_settings = true;
@@ -231,6 +245,17 @@ class Gallery final : public App {
     return f;
   }
   bool invalidate_next_ = false;
+  // Build times of the frames since the last call, in milliseconds, sorted.
+  std::vector<double> take_samples() {
+    std::lock_guard lock(samples_mutex_);
+    std::vector<double> ms;
+    for (double s : samples_) ms.push_back(s * 1000.0);
+    samples_.clear();
+    std::sort(ms.begin(), ms.end());
+    return ms;
+  }
+  std::mutex samples_mutex_;
+  std::vector<double> samples_;
 
  private:
   GalleryShared& shared_;
@@ -339,8 +364,9 @@ int wmain(int argc, wchar_t** argv) {
     else if (a.starts_with(L"--bench=")) bench_frames = std::stol(a.substr(8));
   }
   const bool bench = bench_frames > 0;
+  if (bench) bench_state() = only;
   if (!bench && folder.empty()) {
-    out("usage: vorflux_page_gallery --out=<folder> [--only=<state>] | --bench[=<frames>]");
+    out("usage: vorflux_page_gallery --out=<folder> [--only=<state>] | --bench[=<frames>] [--only=<state>]");
     return 2;
   }
   GalleryShared shared;
@@ -378,7 +404,12 @@ int wmain(int argc, wchar_t** argv) {
           const uint64_t frames = ctx->stats().frames - f0;
           return frames ? (ctx->stats().total_build_seconds - t0) * 1000.0 / static_cast<double>(frames) : -1.0;
         };
+        (void)gallery->take_samples();
         const double plain = measure(false, bench_frames);
+        // The median is the cost of a frame on a busy machine, where the
+        // mean also holds the time other programs had the processor.
+        const std::vector<double> samples = gallery->take_samples();
+        if (!samples.empty()) out(fmt::format("frame_median_ms={:.3f}", samples[samples.size() / 2]));
         const double rebuild = measure(true, bench_frames / 3);
         out(fmt::format("frame_ms={:.3f}", plain));
         out(fmt::format("rebuild_frame_ms={:.3f}", rebuild));
