@@ -4,7 +4,7 @@
 
 namespace vorflux {
 
-PresentKind classify_present_event(const ProviderGuid& provider, std::uint16_t id) {
+PresentKind classify_present_event(const Guid& provider, std::uint16_t id) {
   if ((id == kDxgiPresentId && provider == kDxgiProvider) ||
       (id == kD3d9PresentId && provider == kD3d9Provider))
     return PresentKind::present_call;

@@ -9,24 +9,16 @@
 #include <utility>
 
 #include "frames/frame_stats.hpp"
+#include "platform/guid.hpp"
 
 namespace vorflux {
 
-// A provider GUID in the layout of the Windows GUID record.
-struct ProviderGuid {
-  std::uint32_t data1 = 0;
-  std::uint16_t data2 = 0;
-  std::uint16_t data3 = 0;
-  std::array<std::uint8_t, 8> data4{};
-  friend bool operator==(const ProviderGuid&, const ProviderGuid&) = default;
-};
-
 // Microsoft-Windows-DXGI, Microsoft-Windows-D3D9, Microsoft-Windows-DxgKrnl.
-inline constexpr ProviderGuid kDxgiProvider{
+inline constexpr Guid kDxgiProvider{
     0xca11c036, 0x0102, 0x4a2d, {0xa6, 0xad, 0xf0, 0x3c, 0xfe, 0xd5, 0xd3, 0xc9}};
-inline constexpr ProviderGuid kD3d9Provider{
+inline constexpr Guid kD3d9Provider{
     0x783aca0a, 0x790e, 0x4d7f, {0x84, 0x51, 0xaa, 0x85, 0x05, 0x11, 0xc6, 0xb9}};
-inline constexpr ProviderGuid kDxgKrnlProvider{
+inline constexpr Guid kDxgKrnlProvider{
     0x802ec45a, 0x1e99, 0x4b83, {0x99, 0x20, 0x87, 0xc9, 0x82, 0x77, 0xba, 0x9d}};
 
 inline constexpr std::uint16_t kDxgiPresentId = 42;
@@ -38,7 +30,7 @@ inline constexpr std::uint16_t kKernelModelEventId = 171;  // carries "Model"
 // "Model" property from `record` (the system's event record); it is asked only
 // for a kernel event 171 of the target process.
 struct TraceEvent {
-  ProviderGuid provider;
+  Guid provider;
   std::uint16_t id = 0;
   std::uint32_t pid = 0;
   std::uint32_t tid = 0;
@@ -48,7 +40,7 @@ struct TraceEvent {
 };
 
 enum class PresentKind { other, present_call, kernel };
-PresentKind classify_present_event(const ProviderGuid& provider, std::uint16_t id);
+PresentKind classify_present_event(const Guid& provider, std::uint16_t id);
 
 // The counters of the one capture, the target process id and the counter
 // frequency, behind one lock. The frames thread takes it once per event, a

@@ -5,6 +5,6 @@ if(WIN32)
   add_executable(vorflux_platform_bench EXCLUDE_FROM_ALL
     "${CMAKE_SOURCE_DIR}/bench/win/platform_win_bench.cpp")
   target_compile_options(vorflux_platform_bench PRIVATE ${VORFLUX_WARNINGS})
-  target_link_libraries(vorflux_platform_bench PRIVATE vorflux_winlib)
+  target_link_libraries(vorflux_platform_bench PRIVATE vorflux_core)
   target_link_options(vorflux_platform_bench PRIVATE ${win_link_flags} -municode)
 endif()

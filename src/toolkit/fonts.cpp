@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace vorflux::toolkit {
@@ -118,9 +119,23 @@ Fonts::Face Fonts::face(const FontId& id) {
   return {it->second, line / it->second->FontSize, line};
 }
 
+void Fonts::want_char(uint32_t c) {
+  if (c < 0x20 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+  for (size_t i = 0; kRanges[i] != 0; i += 2)
+    if (c >= kRanges[i] && c <= kRanges[i + 1]) return;
+  if (extra_chars_.size() >= kMaxExtraChars) return;
+  if (extra_chars_.insert(static_cast<uint16_t>(c)).second) dirty_ = true;
+}
+
 void Fonts::rebuild() {
   atlas_->Clear();
   baked_.clear();
+  ranges_.assign(std::begin(kRanges), std::end(kRanges) - 1);
+  for (uint16_t c : extra_chars_) {
+    ranges_.push_back(c);
+    ranges_.push_back(c);
+  }
+  ranges_.push_back(0);
   if (wanted_.empty()) wanted_.insert({FontFamily::proportional(), 13});
   for (const Key& key : wanted_) {
     const auto& names = family_fonts(key.family);
@@ -135,7 +150,7 @@ void Fonts::rebuild() {
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
       cfg.FontDataOwnedByAtlas = false;
-      cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(kRanges);
+      cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges_.data());
       cfg.SizePixels = std::max(1.0f, key.size * ratio_of(name) * ppp_);
       std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f", name.c_str(), key.size);
       ImFont* f = nullptr;
@@ -196,7 +211,12 @@ Galley layout_text(Fonts& fonts, std::string_view text, const TextFormat& format
       continue;
     }
     if (c == '\r') continue;
-    const ImFontGlyph* gl = font ? font->FindGlyph(static_cast<ImWchar>(c > 0xFFFF ? 0xFFFD : c)) : nullptr;
+    const ImWchar wc = static_cast<ImWchar>(c > 0xFFFF ? 0xFFFD : c);
+    const ImFontGlyph* gl = font ? font->FindGlyphNoFallback(wc) : nullptr;
+    if (font && !gl) {
+      fonts.want_char(wc);
+      gl = font->FindGlyph(wc);
+    }
     float adv = gl ? gl->AdvanceX * g.face.scale : 0;
     bool row_empty = g.glyphs.size() == row_first;
     if (x + adv > wrap_width + 0.01f && c != ' ') {

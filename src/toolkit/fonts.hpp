@@ -65,6 +65,11 @@ class Fonts {
   Face face(const FontId& id);
 
   bool needs_rebuild() const { return dirty_; }
+  // A character outside the baked ranges that some text needs: baked at
+  // the next rebuild by whichever font of the family has it (at most
+  // kMaxExtraChars of them; a character no font has stays missing).
+  void want_char(uint32_t codepoint);
+  static constexpr size_t kMaxExtraChars = 4096;
   // Rebuilds the atlas pixels; the renderer uploads them again afterwards.
   void rebuild();
   uint64_t generation() const { return generation_; }
@@ -84,6 +89,8 @@ class Fonts {
   bool dirty_ = true;
   uint64_t generation_ = 0;
   std::set<Key> wanted_;
+  std::set<uint16_t> extra_chars_;
+  std::vector<uint16_t> ranges_;  // what the atlas was last built with
   std::map<Key, ImFont*> baked_;
 };
 

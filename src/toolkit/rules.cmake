@@ -18,7 +18,7 @@ if(WIN32)
   file(GLOB _gallery_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/gallery/*.cpp")
   add_executable(vorflux_gallery WIN32 ${_gallery_sources} "${VORFLUX_TOOLKIT_FONTS_RC}")
   target_compile_options(vorflux_gallery PRIVATE ${VORFLUX_WARNINGS})
-  target_link_libraries(vorflux_gallery PRIVATE vorflux_winlib)
+  target_link_libraries(vorflux_gallery PRIVATE vorflux_core)
   target_link_options(vorflux_gallery PRIVATE ${win_link_flags})
 
   # The test binary is defined after the area rules: add to it at the end.

@@ -192,23 +192,14 @@ void preset_row(Ui& ui, PageInputs& in, const ThemePalette& p) {
   if (picked) preset_action(in.app, *picked);
 }
 
-std::vector<Tweak> section_tweaks(const std::vector<Tweak>& all, int section) {
-  std::vector<Tweak> out;
-  for (const Tweak& t : all) {
-    const bool system = t.scope == Scope::persistent;
-    const bool gaming = t.scope == Scope::session && t.genres.empty();
-    const bool profile = !t.genres.empty();
-    if ((section == 0 && system) || (section == 1 && gaming) || (section == 2 && profile)) out.push_back(clone_tweak(t));
-  }
-  return out;
-}
-
 void all_settings(Ui& ui, PageInputs& in, const ThemePalette& p) {
   const bool open = in.config.show_all_settings;
   const Response header = ui.scope([&](Ui& s) {
     section_header(s, open, p, in.tweaks.size(), enabled_count(in.tweaks, in.config), in.persistent_summary);
   });
-  Response click = ui.interact(header.rect, Id::make("all-settings"), Sense::click());
+  // The whole row senses the click, not only its texts.
+  const Rect row{header.rect.min, {std::max(header.rect.max.x, ui.max_rect().right()), header.rect.max.y}};
+  Response click = ui.interact(row, Id::make("all-settings"), Sense::click());
   click.on_hover_cursor(CursorIcon::PointingHand);
   if (click.clicked) all_settings_action(in.app, open);
   if (!open) {
@@ -216,15 +207,26 @@ void all_settings(Ui& ui, PageInputs& in, const ThemePalette& p) {
              WrapMode::Wrap);
     return;
   }
-  draw_tweak_section(in.app, ui, "System", "Changed once, kept until you undo them.", section_tweaks(in.tweaks, 0),
+  draw_tweak_section(in.app, ui, "System", "Changed once, kept until you undo them.", section_members(in.tweaks, TweakSection::system),
                      in.persistent_summary);
   draw_tweak_section(in.app, ui, "While gaming", "On when a game starts, undone when it closes.",
-                     section_tweaks(in.tweaks, 1), std::nullopt);
+                     section_members(in.tweaks, TweakSection::while_gaming), std::nullopt);
   draw_tweak_section(in.app, ui, "Game profiles", "Extra changes for the type of game you are playing.",
-                     section_tweaks(in.tweaks, 2), std::nullopt);
+                     section_members(in.tweaks, TweakSection::game_profiles), std::nullopt);
 }
 
 }  // namespace
+
+std::vector<Tweak> section_members(const std::vector<Tweak>& tweaks, TweakSection section) {
+  std::vector<Tweak> out;
+  for (const Tweak& t : tweaks) {
+    const bool in = section == TweakSection::system         ? t.scope == Scope::persistent
+                    : section == TweakSection::while_gaming ? t.scope == Scope::session && t.genres.empty()
+                                                            : !t.genres.empty();
+    if (in) out.push_back(clone_tweak(t));
+  }
+  return out;
+}
 
 void draw_page_body(Ui& ui, PageInputs& in) {
   ui.set_min_width(std::min(in.page_width, ui.available_width()));

@@ -50,6 +50,11 @@ std::optional<PresetBadge> preset_badge(const Config& config);
 std::uint64_t first_run_count(const std::vector<Tweak>& tweaks, const Config& config);
 std::uint64_t enabled_count(const std::vector<Tweak>& tweaks, const Config& config);
 
+// The tweaks of one section under "All settings", copies in catalog order:
+// persistent; session without genres; any with genres.
+enum class TweakSection { system, while_gaming, game_profiles };
+std::vector<Tweak> section_members(const std::vector<Tweak>& tweaks, TweakSection section);
+
 void draw_page_body(toolkit::Ui& ui, PageInputs& in);
 
 }  // namespace vorflux

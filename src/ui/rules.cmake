@@ -1,6 +1,6 @@
 # Pages: the link opener goes through the desktop shell's COM objects.
 if(WIN32)
-  target_link_libraries(vorflux_winlib PUBLIC ole32 oleaut32 uuid)
+  target_link_libraries(vorflux_core PUBLIC ole32 oleaut32 uuid)
 endif()
 
 # The page gallery (a tool of the tests): the real page code on fixture
@@ -13,7 +13,7 @@ if(WIN32)
   target_include_directories(vorflux_page_gallery PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_compile_options(vorflux_page_gallery PRIVATE ${VORFLUX_WARNINGS})
   target_compile_definitions(vorflux_page_gallery PRIVATE VORFLUX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(vorflux_page_gallery PRIVATE vorflux_winlib)
+  target_link_libraries(vorflux_page_gallery PRIVATE vorflux_core)
   target_link_options(vorflux_page_gallery PRIVATE ${win_link_flags} -municode)
   function(_vorflux_page_gallery_test_rules)
     add_dependencies(vorflux_tests vorflux_page_gallery)

@@ -188,6 +188,7 @@ std::optional<std::string> tweak_detail(Ui& ui, const Tweak& tweak, const ThemeP
 namespace {
 
 struct CardOutcome {
+  Rect rect;
   bool switched = false;
   bool new_value = false;
   std::optional<std::string> link;
@@ -212,7 +213,7 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
   frame.fill = hovered ? p.card_hover : p.card;
   frame.stroke = {1, hovered || open ? p.ok_border : p.border};
   Rect column;
-  frame.show(ui, [&](Ui& in) {
+  out.rect = frame.show(ui, [&](Ui& in) {
     in.set_min_width(in.available_width());
     const float inner_right = in.max_rect().right();
     const float col_w = std::max(in.available_width() - 68, 1.0f);
@@ -241,7 +242,7 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
     in.label(small(tweak.detail, p.text_muted), WrapMode::Wrap);
     in.add_space(6);
     out.link = tweak_detail(in, tweak, p);
-  });
+  }).rect;
   Response area = ui.interact(column.intersect(ui.clip_rect()), click_id, Sense::click());
   area.on_hover_cursor(CursorIcon::PointingHand);
   if (area.clicked) {
@@ -262,7 +263,19 @@ void draw_tweak_section(AppState& app, Ui& ui, std::string_view title, std::stri
   ui.label(small(std::string(subtitle), p.text_muted), WrapMode::Wrap);
   ui.add_space(6);
   for (const Tweak& t : tweaks) {
+    // A card outside the visible part of the page takes the room it took
+    // last frame and is not laid out or painted.
+    const Id size_id = Id::make("tweak-card").with(t.id);
+    if (auto last = ui.ctx().remembered_size(size_id)) {
+      const Rect next = Rect::from_min_size(ui.cursor().min, *last);
+      if (!ui.is_rect_visible(next)) {
+        ui.allocate_space(*last);
+        ui.add_space(6);
+        continue;
+      }
+    }
     const CardOutcome out = tweak_card(app, ui, t, p);
+    ui.ctx().remember_size(size_id, out.rect.size());
     ui.add_space(6);
     if (out.switched) tweak_switch_action(app, t, out.new_value);
     if (out.link) open_https_url(app, *out.link);

@@ -65,15 +65,17 @@ struct Member;
 class Value {
  public:
   Value() = default;  // null
-  static Value make_null() { return Value(); }
+  static Value make_null();
   static Value make_bool(bool b);
   static Value make_integer(Integer i);
   static Value make_int(std::int64_t i);
   static Value make_uint(std::uint64_t u);
   static Value make_float(double d);
   static Value make_string(std::string s);
-  static Value make_array(std::vector<Value> items = {});
-  static Value make_object(std::vector<Member> members = {});
+  static Value make_array();
+  static Value make_array(std::vector<Value> items);
+  static Value make_object();
+  static Value make_object(std::vector<Member> members);
 
   Kind kind() const { return kind_; }
   bool is_null() const { return kind_ == Kind::null; }
@@ -122,6 +124,11 @@ struct Member {
   Value value;
   bool operator==(const Member& other) const { return key == other.key && value == other.value; }
 };
+
+// Defined once Member is complete: they build and destroy its vector.
+inline Value Value::make_null() { return Value(); }
+inline Value Value::make_array() { return make_array(std::vector<Value>()); }
+inline Value Value::make_object() { return make_object(std::vector<Member>()); }
 
 // Deepest nesting of arrays and objects that parse() accepts.
 inline constexpr int max_depth = 128;

@@ -38,7 +38,7 @@ struct AppFixture {
     app.data_folder = dir.path();
     app.config = make_shared_record<Config>(default_config());
     app.runtime_state = make_shared_record<RuntimeState>();
-    app.per_game = make_shared_record<PerGame>();
+    app.per_game = make_shared_record<PerGame>(PerGame{{}, dir.path()});
     auto [wtx, wrx] = make_watcher_channel();
     app.watcher_commands = std::move(wtx);
     watcher = std::move(wrx);

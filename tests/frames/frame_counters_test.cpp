@@ -25,7 +25,7 @@ std::optional<std::uint32_t> read_test_model(const void* record) {
   return source->value;
 }
 
-TraceEvent event(const ProviderGuid& provider, std::uint16_t id, std::uint32_t pid,
+TraceEvent event(const Guid& provider, std::uint16_t id, std::uint32_t pid,
                  std::uint32_t tid, std::int64_t stamp, const ModelSource* model = nullptr) {
   TraceEvent e;
   e.provider = provider;
@@ -43,9 +43,9 @@ TraceEvent event(const ProviderGuid& provider, std::uint16_t id, std::uint32_t p
 std::int64_t ms(double value) { return static_cast<std::int64_t>(value * 10'000.0); }
 
 TEST(FrameCounters, ClassifiesProvidersAndIds) {
-  const ProviderGuid other{0xca11c036, 0x0102, 0x4a2d, {0xa6, 0xad, 0xf0, 0x3c, 0xfe, 0xd5, 0xd3, 0xca}};
+  const Guid other{0xca11c036, 0x0102, 0x4a2d, {0xa6, 0xad, 0xf0, 0x3c, 0xfe, 0xd5, 0xd3, 0xca}};
   struct Case {
-    const ProviderGuid& provider;
+    const Guid& provider;
     std::uint16_t id;
     PresentKind expected;
   };

@@ -30,11 +30,25 @@ std::string normal_key(std::string_view key) {
   return k;
 }
 
+// The numbers with "," between them. (fmt::join of integers draws a false
+// -Wstringop-overflow from g++ 12 once fmt's own checks are compiled in.)
+template <class Range>
+std::string comma_list(const Range& values) {
+  std::string out;
+  bool first = true;
+  for (const auto& v : values) {
+    if (!first) out += ',';
+    first = false;
+    out += fmt::format("{}", v);
+  }
+  return out;
+}
+
 std::string data_text(const RegData& data) {
   if (const auto* d = std::get_if<RegDword>(&data)) return fmt::format("dword {}", d->value);
   if (const auto* s = std::get_if<RegSz>(&data)) return fmt::format("sz {}", s->value);
   const auto& r = std::get<RegRaw>(data);
-  return fmt::format("raw {} [{}]", r.ty, fmt::join(r.data, ","));
+  return fmt::format("raw {} [{}]", r.ty, comma_list(r.data));
 }
 
 const char* class_name(PriorityClass c) {
@@ -429,7 +443,7 @@ Status FakeOps::set_process_cpu_sets(std::uint32_t pid, std::span<const std::uin
   if (auto e = enter(FakeOp::set_process_cpu_sets)) return vorflux::fail(*e);
   if (auto p = open(pid); !p) return vorflux::fail(p.error());
   std::vector<std::uint32_t> list(ids.begin(), ids.end());
-  change(held, FakeOp::set_process_cpu_sets, fmt::format("{}|{}", pid, fmt::join(list, ",")));
+  change(held, FakeOp::set_process_cpu_sets, fmt::format("{}|{}", pid, comma_list(list)));
   if (auto p = open(pid)) (*p)->cpu_sets = std::move(list);
   return {};
 }

@@ -3,6 +3,7 @@
 // scope on a headless context.
 #include <gtest/gtest.h>
 
+#include "catalog/debug_text.hpp"
 #include "ui/actions.hpp"
 #include "ui/controls.hpp"
 #include "ui/headless.hpp"
@@ -263,6 +264,68 @@ TEST(PageBodyPaused, SettingsBlockIgnoresThePointer) {
     EXPECT_TRUE(rig.ui.expanded_tweaks.empty());
     EXPECT_TRUE(rig.ui.engine.journal.empty());
   }
+}
+
+}  // namespace
+}  // namespace vorflux
+
+namespace vorflux {
+namespace {
+
+// Only the title and the state line open and close a card; the switch
+// flips the tweak instead, and the marker beside it does neither.
+TEST(TweakCard, ClickTargets) {
+  UiRig rig;
+  PageHeadless h;
+  const Tweak hags = [&] {
+    for (const Tweak& t : rig.ui.engine.catalog.tweak)
+      if (t.id == "hags_on") return clone_tweak(t);
+    throw std::runtime_error("no tweak");
+  }();
+  auto draw = [&](Ui& ui) { draw_tweak_section(rig.ui, ui, "System", "Sub", {clone_tweak(hags)}, std::nullopt); };
+  auto title = h.find_hand(40, 0, 200, draw);
+  ASSERT_TRUE(title);
+  h.click({title->x, title->y + 4}, draw);
+  EXPECT_TRUE(rig.ui.expanded_tweaks.contains("hags_on"));
+  h.click({title->x, title->y + 4}, draw);
+  EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
+
+  const float switch_x = 380 - 10 - 1 - 19;
+  auto sw = h.find_hand(switch_x, 0, 200, draw);
+  ASSERT_TRUE(sw);
+  const float marker_x = 380 - 10 - 1 - 52;
+  h.click({marker_x, sw->y + 8}, draw);
+  EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
+  EXPECT_TRUE(rig.config().overrides.empty());
+  h.click({switch_x, sw->y + 8}, draw);
+  EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
+  EXPECT_EQ(rig.config().overrides, (std::map<std::string, bool>{{"hags_on", true}}));
+  EXPECT_EQ(tweak_state(rig.ui.engine, "hags_on"), TweakState{ts::Applied{}});
+}
+
+TEST(TweakSections, Membership) {
+  std::vector<Tweak> all = testing::test_catalog().tweak;
+  auto ids = [](const std::vector<Tweak>& v) {
+    std::vector<std::string> out;
+    for (const Tweak& t : v) out.push_back(t.id);
+    return out;
+  };
+  const auto system = ids(section_members(all, TweakSection::system));
+  const auto gaming = ids(section_members(all, TweakSection::while_gaming));
+  const auto profiles = ids(section_members(all, TweakSection::game_profiles));
+  EXPECT_EQ(system.size(), 6u);
+  EXPECT_EQ(std::count(gaming.begin(), gaming.end(), "shooter_mouse_accel_off"), 0);
+  EXPECT_EQ(profiles, (std::vector<std::string>{"shooter_mouse_accel_off", "competitive_priority_high", "standby_purge"}));
+  // No session tweak without genres: no "While gaming" section at all.
+  std::erase_if(all, [](const Tweak& t) { return t.scope == Scope::session && t.genres.empty(); });
+  EXPECT_TRUE(section_members(all, TweakSection::while_gaming).empty());
+  PageHeadless h;
+  UiRig rig;
+  h.frame([&](Ui& ui) {
+    const float before = ui.cursor().min.y;
+    draw_tweak_section(rig.ui, ui, "While gaming", "x", {}, std::nullopt);
+    EXPECT_EQ(ui.cursor().min.y, before);  // no title, no space
+  });
 }
 
 }  // namespace

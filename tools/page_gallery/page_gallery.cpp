@@ -36,6 +36,7 @@
 #include "platform/win/win_ops.hpp"
 #include "support/fake_ops.hpp"
 #include "toolkit/win/runtime.hpp"
+#include "ui/actions.hpp"
 #include "ui/game_type_picker.hpp"
 #include "ui/home_fixtures.hpp"
 #include "ui/home_page.hpp"
@@ -227,7 +228,13 @@ class Gallery final : public App {
 
   void draw(Context& ctx, Ui& ui) override {
     if (!app_) return;
-    if (invalidate_next_) app_->status_cache.built.reset();
+    if (invalidate_next_) {
+      app_->status_cache.built.reset();
+      const auto t0 = std::chrono::steady_clock::now();
+      (void)cached_tweak_state(*app_, "");
+      rebuild_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      ++rebuilds_;
+    }
     draw_app(*app_, ui, ctx.now());
     shared_.shown.store(current_);
     if (shared_.frames_in_state.fetch_add(1) < 12) ctx.request_repaint();
@@ -256,6 +263,8 @@ class Gallery final : public App {
   }
   std::mutex samples_mutex_;
   std::vector<double> samples_;
+  double rebuild_seconds_ = 0;
+  int rebuilds_ = 0;
 
  private:
   GalleryShared& shared_;
@@ -365,6 +374,24 @@ int wmain(int argc, wchar_t** argv) {
   }
   const bool bench = bench_frames > 0;
   if (bench) bench_state() = only;
+  if (bench) {
+    // What one rebuild of the status cache costs, tweak by tweak, over the
+    // real machine (reads only).
+    auto catalog = load_builtin_catalog();
+    if (catalog) {
+      Engine engine = open_engine(std::move(*catalog), std::make_shared<WinOps>(), temp_folder("states"));
+      using clock = std::chrono::steady_clock;
+      auto t0 = clock::now();
+      (void)engine.ops->system_info();
+      out(fmt::format("system_info_us={}", std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - t0).count()));
+      for (const Tweak& t : engine.catalog.tweak) {
+        t0 = clock::now();
+        (void)tweak_state(engine, t.id);
+        out(fmt::format("state_us {}={}", t.id,
+                        std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - t0).count()));
+      }
+    }
+  }
   if (!bench && folder.empty()) {
     out("usage: vorflux_page_gallery --out=<folder> [--only=<state>] | --bench[=<frames>] [--only=<state>]");
     return 2;
@@ -413,6 +440,8 @@ int wmain(int argc, wchar_t** argv) {
         const double rebuild = measure(true, bench_frames / 3);
         out(fmt::format("frame_ms={:.3f}", plain));
         out(fmt::format("rebuild_frame_ms={:.3f}", rebuild));
+        if (gallery->rebuilds_ > 0)
+          out(fmt::format("rebuild_alone_ms={:.3f}", gallery->rebuild_seconds_ * 1000.0 / gallery->rebuilds_));
         Sleep(1000);
         const uint64_t idle0 = shared.frames.load();
         Sleep(3000);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/win/guid_win.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux {
@@ -23,16 +24,10 @@ Result<void*> tdh_function(const char* name) {
   return reinterpret_cast<void*>(proc.address);
 }
 
-static_assert(sizeof(ProviderGuid) == sizeof(GUID));
-
 TraceEvent trace_event_from_record(const EVENT_RECORD& record) {
   const EVENT_HEADER& header = record.EventHeader;
   TraceEvent event;
-  event.provider.data1 = header.ProviderId.Data1;
-  event.provider.data2 = header.ProviderId.Data2;
-  event.provider.data3 = header.ProviderId.Data3;
-  for (std::size_t i = 0; i < event.provider.data4.size(); ++i)
-    event.provider.data4[i] = header.ProviderId.Data4[i];
+  event.provider = win::from_win_guid(header.ProviderId);
   event.id = header.EventDescriptor.Id;
   event.pid = header.ProcessId;
   event.tid = header.ThreadId;

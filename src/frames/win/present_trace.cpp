@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "frames/win/present_events.hpp"
+#include "platform/win/guid_win.hpp"
 #include "platform/win/win_decls.hpp"
 #include "util/win/win_util.hpp"
 
@@ -39,18 +40,9 @@ TraceProperties session_properties() {
   return p;
 }
 
-GUID to_guid(const ProviderGuid& g) {
-  GUID out{};
-  out.Data1 = g.data1;
-  out.Data2 = g.data2;
-  out.Data3 = g.data3;
-  for (std::size_t i = 0; i < g.data4.size(); ++i) out.Data4[i] = g.data4[i];
-  return out;
-}
-
-ULONG enable_provider(TRACEHANDLE session, const ProviderGuid& provider, UCHAR level,
+ULONG enable_provider(TRACEHANDLE session, const Guid& provider, UCHAR level,
                       ULONGLONG any_keyword, EVENT_FILTER_DESCRIPTOR* filter) {
-  const GUID guid = to_guid(provider);
+  const GUID guid = win::to_win_guid(provider);
   ENABLE_TRACE_PARAMETERS params{};
   params.Version = ENABLE_TRACE_PARAMETERS_VERSION_2;
   params.EnableFilterDesc = filter;
@@ -61,7 +53,7 @@ ULONG enable_provider(TRACEHANDLE session, const ProviderGuid& provider, UCHAR l
 
 // With the filter first; a provider that refuses it is enabled unfiltered
 // (whether that works is not looked at: its events simply never arrive).
-void enable_with_fallback(TRACEHANDLE session, const ProviderGuid& provider, UCHAR level,
+void enable_with_fallback(TRACEHANDLE session, const Guid& provider, UCHAR level,
                           ULONGLONG any_keyword, EVENT_FILTER_DESCRIPTOR& filter) {
   if (enable_provider(session, provider, level, any_keyword, &filter) != ERROR_SUCCESS)
     enable_provider(session, provider, level, any_keyword, nullptr);
@@ -148,11 +140,8 @@ DWORD WINAPI frames_thread_main(void* arg) {
 
 class TraceSession final : public CaptureSession {
  public:
-  TraceSession(HANDLE thread, std::shared_ptr<ConsumerLink> link)
-      : thread_(thread), link_(std::move(link)) {}
-  ~TraceSession() override {
-    if (thread_) CloseHandle(thread_);
-  }
+  TraceSession(win::Handle thread, std::shared_ptr<ConsumerLink> link)
+      : thread_(std::move(thread)), link_(std::move(link)) {}
 
   std::int64_t counter_now() const override {
     LARGE_INTEGER now;
@@ -164,14 +153,13 @@ class TraceSession final : public CaptureSession {
   bool join(std::chrono::milliseconds limit) override {
     if (!thread_) return true;
     const bool ended =
-        WaitForSingleObject(thread_, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
-    CloseHandle(thread_);  // a thread still running goes on without us
-    thread_ = nullptr;
+        WaitForSingleObject(thread_.get(), static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    thread_.reset();  // a thread still running goes on without us
     return ended;
   }
 
  private:
-  HANDLE thread_;
+  win::Handle thread_;
   std::shared_ptr<ConsumerLink> link_;
 };
 
@@ -210,13 +198,13 @@ Result<FrameCapture> start_frame_capture(std::uint32_t pid, bool present_calls, 
 
   auto link = std::make_shared<ConsumerLink>();
   auto* thread_link = new std::shared_ptr<ConsumerLink>(link);
-  HANDLE thread = CreateThread(nullptr, 0, frames_thread_main, thread_link, 0, nullptr);
+  win::Handle thread(CreateThread(nullptr, 0, frames_thread_main, thread_link, 0, nullptr));
   if (!thread) {
     const DWORD error = GetLastError();
     delete thread_link;
     return fail(win::system_message(error));
   }
-  return FrameCapture(counters, generation, std::make_unique<TraceSession>(thread, std::move(link)));
+  return FrameCapture(counters, generation, std::make_unique<TraceSession>(std::move(thread), std::move(link)));
 }
 
 std::shared_ptr<FrameCaptureBackend> trace_frame_capture() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/run_window.hpp"
+#include "app/win/system_fonts.hpp"
 #include "frames/win/present_trace.hpp"
 #include "platform/crash.hpp"
 #include "platform/win/console.hpp"
@@ -91,6 +92,7 @@ void run_window_mode(bool start_in_tray) {
   p.show_fatal = [](std::string_view text) { show_fatal_error(text); };
   p.tray = std::make_shared<WinTrayPort>();
   p.app.builtin_font = tw::builtin_font;
+  p.app.add_fallback_fonts = add_system_fallback_fonts;
   p.app.tray_main = tray_thread_main;
   p.app.capture = trace_frame_capture();
   p.app.start_thread = [](std::string_view name, std::function<void()> body) {

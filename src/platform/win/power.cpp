@@ -8,34 +8,19 @@
 #include <array>
 
 #include "platform/guid.hpp"
+#include "platform/win/guid_win.hpp"
 #include "platform/win/win_decls.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux::win {
 namespace {
 
-GUID to_win(const Guid& g) {
-  GUID w;
-  w.Data1 = g.data1;
-  w.Data2 = g.data2;
-  w.Data3 = g.data3;
-  for (size_t i = 0; i < 8; ++i) w.Data4[i] = g.data4[i];
-  return w;
-}
-
-std::string written(const GUID& w) {
-  Guid g;
-  g.data1 = w.Data1;
-  g.data2 = w.Data2;
-  g.data3 = w.Data3;
-  for (size_t i = 0; i < 8; ++i) g.data4[i] = w.Data4[i];
-  return format_guid(g);
-}
+std::string written(const GUID& w) { return format_guid(from_win_guid(w)); }
 
 Result<GUID> parse(std::string_view text) {
   auto g = parse_guid(text);
   if (!g) return fail(g.error());
-  return to_win(*g);
+  return to_win_guid(*g);
 }
 
 // The plan, subgroup and setting of a power setting, in that order.

@@ -12,7 +12,6 @@
 #include "frames/win/present_trace.hpp"
 #include "platform/win/console.hpp"
 #include "platform/win/win_ops.hpp"
-#include "util/text.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux {
@@ -23,39 +22,21 @@ constexpr wchar_t kPresentClass[] = L"Vorflux.PresentTest";
 
 class WinStandIn final : public StandIn {
  public:
-  explicit WinStandIn(PROCESS_INFORMATION pi) : pi_(pi) {}
-  ~WinStandIn() override { close(); }
-  WinStandIn(const WinStandIn&) = delete;
-  WinStandIn& operator=(const WinStandIn&) = delete;
+  explicit WinStandIn(const PROCESS_INFORMATION& pi)
+      : process_(pi.hProcess), thread_(pi.hThread), pid_(pi.dwProcessId) {}
 
-  std::uint32_t pid() const override { return pi_.dwProcessId; }
+  std::uint32_t pid() const override { return pid_; }
   void terminate() override {
-    if (pi_.hProcess) TerminateProcess(pi_.hProcess, 1);
-    close();
+    if (process_) TerminateProcess(process_.get(), 1);
+    thread_.reset();
+    process_.reset();
   }
 
  private:
-  void close() {
-    if (pi_.hThread) CloseHandle(pi_.hThread);
-    if (pi_.hProcess) CloseHandle(pi_.hProcess);
-    pi_.hThread = pi_.hProcess = nullptr;
-  }
-  PROCESS_INFORMATION pi_;
+  win::Handle process_;
+  win::Handle thread_;
+  std::uint32_t pid_;
 };
-
-// The system's text for an HRESULT, or its number when there is none.
-std::string hresult_message(HRESULT hr) {
-  wchar_t* buffer = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&buffer),
-                           0, nullptr);
-  std::string text;
-  if (n != 0 && buffer) text = std::string(trim(win::narrow(std::wstring_view(buffer, n))));
-  if (buffer) LocalFree(buffer);
-  if (text.empty()) text = fmt::format("error 0x{:08x}", static_cast<std::uint32_t>(hr));
-  return text;
-}
 
 using CreateDeviceAndSwapChain = HRESULT(WINAPI*)(IDXGIAdapter*, D3D_DRIVER_TYPE, HMODULE, UINT,
                                                   const D3D_FEATURE_LEVEL*, UINT, UINT,
@@ -191,7 +172,7 @@ Status present_win_test_frames() {
   if (FAILED(hr) || !chain) {
     if (chain) chain->Release();
     DestroyWindow(window);
-    if (FAILED(hr)) return fail("could not create a Direct3D 11 device: " + hresult_message(hr));
+    if (FAILED(hr)) return fail("could not create a Direct3D 11 device: " + win::hresult_message(hr));
     return fail("no swap chain");
   }
 

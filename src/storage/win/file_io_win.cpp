@@ -88,8 +88,7 @@ Status write_all(win::Handle& h, std::string_view text) {
 Status write_all_and_close(win::Handle& h, std::string_view text) {
   if (auto written = write_all(h, text); !written) return written;
   if (!FlushFileBuffers(h.get())) return last_error();
-  const BOOL closed = CloseHandle(h.get());
-  *h.out() = nullptr;
+  const BOOL closed = CloseHandle(h.release());
   if (!closed) return last_error();
   return {};
 }

@@ -12,10 +12,6 @@ void restrict_dll_search() {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-HMODULE load_system_module(const wchar_t* name) {
-  return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
 std::optional<FontData> builtin_font(std::string_view name) {
   const wchar_t* res = name == "inter"            ? L"VORFLUX_FONT_INTER"
                        : name == "inter-semibold" ? L"VORFLUX_FONT_INTER_SEMIBOLD"

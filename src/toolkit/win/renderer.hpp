@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "toolkit/context.hpp"
+#include "util/win/win_util.hpp"
 
 struct ImDrawData;
 
@@ -25,7 +26,7 @@ std::unique_ptr<WindowRenderer> make_gl_renderer();
 std::unique_ptr<WindowRenderer> make_dx12_renderer();
 
 // A module from System32 only; null when it is missing.
-HMODULE load_system_module(const wchar_t* name);
+using vorflux::win::load_system_module;
 
 // A function of a loaded module as its real type (null when absent).
 template <class F>

@@ -21,6 +21,7 @@
 #include "toolkit/ui.hpp"
 #include "toolkit/win/renderer.hpp"
 #include "toolkit/win/runtime.hpp"
+#include "util/win/win_util.hpp"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -29,14 +30,6 @@ namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 0x101;
 constexpr int kSettleFrames = 2;  // frames run after input: the event's and one more
-
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
 
 // DPI functions of Windows 10 1607 and later, looked up at run time.
 struct DpiApi {
@@ -379,7 +372,7 @@ Status run_native(const std::string& app_name, const NativeOptions& opt, const A
   SIZE size = outer_size(opt.inner_size, w.dpi, w.style, w.ex_style);
   int x = opt.position ? static_cast<int>(opt.position->x) : CW_USEDEFAULT;
   int y = opt.position ? static_cast<int>(opt.position->y) : CW_USEDEFAULT;
-  std::wstring title = widen(opt.title);
+  std::wstring title = vorflux::win::widen(opt.title);
   HWND hwnd = CreateWindowExW(w.ex_style, window_class_name(), title.c_str(), w.style, x, y, size.cx, size.cy,
                               nullptr, nullptr, GetModuleHandleW(nullptr), &w);
   if (!hwnd) return fail(fmt::format("CreateWindowExW failed ({})", GetLastError()));

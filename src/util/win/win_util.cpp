@@ -16,23 +16,34 @@ std::string narrow(std::wstring_view text) {
   return utf16_to_utf8(wide);
 }
 
-std::string system_message(DWORD code) {
+namespace {
+
+// The system's text for a message id, trailing white space removed; empty
+// when it has none.
+std::string message_text(DWORD id) {
   wchar_t* buffer = nullptr;
-  DWORD hresult = 0x80070000u | (code & 0xFFFFu);
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, hresult, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (n == 0 || !buffer) {
-    // Some systems know the plain code but not its HRESULT form.
-    n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  }
+                           nullptr, id, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text;
   if (n != 0 && buffer) text = narrow(std::wstring_view(buffer, n));
   if (buffer) LocalFree(buffer);
-  text = std::string(trim_end(text));
+  return std::string(trim_end(text));
+}
+
+}  // namespace
+
+std::string system_message(DWORD code) {
+  std::string text = message_text(0x80070000u | (code & 0xFFFFu));
+  // Some systems know the plain code but not its HRESULT form.
+  if (text.empty()) text = message_text(code);
   if (text.empty()) text = fmt::format("error {}", code);
+  return text;
+}
+
+std::string hresult_message(HRESULT hr) {
+  std::string text = message_text(static_cast<DWORD>(hr));
+  if (text.empty()) text = fmt::format("error 0x{:08x}", static_cast<std::uint32_t>(hr));
   return text;
 }
 
@@ -42,8 +53,12 @@ std::string step_failed(std::string_view step, DWORD code) {
   return fmt::format("{} failed ({})", step, static_cast<unsigned long>(code));
 }
 
+HMODULE load_system_module(const wchar_t* library) {
+  return LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 SystemProc::SystemProc(const wchar_t* library, const char* name) {
-  HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = load_system_module(library);
   if (!module) {
     load_error = GetLastError();
     if (load_error == 0) load_error = ERROR_MOD_NOT_FOUND;

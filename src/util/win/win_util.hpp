@@ -17,13 +17,21 @@ std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
 
 // The system's message for a Win32 error code, looked up as the HRESULT
-// 0x8007xxxx, trailing white space removed.
+// 0x8007xxxx (then as the plain code), trailing white space removed;
+// "error {code}" when the system has none.
 std::string system_message(DWORD code);
+// The system's message for an HRESULT; "error 0x{8 hex digits}" when the
+// system has none.
+std::string hresult_message(HRESULT hr);
 // system_message(GetLastError()).
 std::string last_error_message();
 
 // "{step} failed ({code})", the code as an unsigned decimal number.
 std::string step_failed(std::string_view step, DWORD code);
+
+// A library from System32 only, never from the program's folder or the
+// current one; null (with the loader's error) when it is missing.
+HMODULE load_system_module(const wchar_t* library);
 
 // A function of a system library, looked up once. The library is loaded
 // from System32 only. `address` is null when the library or the function is
@@ -40,6 +48,7 @@ struct SystemProc {
 };
 
 // Closes a handle (null and INVALID_HANDLE_VALUE are ignored) when it goes.
+// out() is for a call that writes a new handle: the one held is closed first.
 class Handle {
  public:
   Handle() = default;
@@ -50,7 +59,16 @@ class Handle {
   Handle& operator=(Handle&& o) noexcept;
   ~Handle() { reset(); }
   HANDLE get() const { return h_; }
-  HANDLE* out() { return &h_; }
+  HANDLE* out() {
+    reset();
+    return &h_;
+  }
+  // Gives the handle up without closing it.
+  [[nodiscard]] HANDLE release() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
   explicit operator bool() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
   void reset();
 

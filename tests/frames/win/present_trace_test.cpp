@@ -11,6 +11,7 @@
 
 #include "frames/win/present_events.hpp"
 #include "frames/win/present_trace.hpp"
+#include "platform/win/guid_win.hpp"
 
 namespace vorflux {
 namespace {
@@ -93,13 +94,10 @@ TEST(PresentTrace, BackendStartsTheSameCapture) {
 }
 
 // An event record as the consumer receives it.
-EVENT_RECORD record(const ProviderGuid& provider, USHORT id, ULONG pid, ULONG tid, LONGLONG stamp) {
+EVENT_RECORD record(const Guid& provider, USHORT id, ULONG pid, ULONG tid, LONGLONG stamp) {
   EVENT_RECORD r{};
   r.EventHeader.Size = sizeof(EVENT_HEADER);
-  r.EventHeader.ProviderId.Data1 = provider.data1;
-  r.EventHeader.ProviderId.Data2 = provider.data2;
-  r.EventHeader.ProviderId.Data3 = provider.data3;
-  for (int i = 0; i < 8; ++i) r.EventHeader.ProviderId.Data4[i] = provider.data4[i];
+  r.EventHeader.ProviderId = win::to_win_guid(provider);
   r.EventHeader.EventDescriptor.Id = id;
   r.EventHeader.ProcessId = pid;
   r.EventHeader.ThreadId = tid;

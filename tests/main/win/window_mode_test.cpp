@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,88 @@ TEST_F(WindowMode, BothRenderersUnavailableShowTheFatalBox) {
   ASSERT_TRUE(wait_until([&] { return GetFileAttributesW((out + L".rc").c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000));
   Sleep(100);
   EXPECT_EQ(file_text(fs::path(out + L".rc")), "0\n");
+}
+
+}  // namespace
+}  // namespace vorflux::testing
+
+namespace vorflux::testing {
+namespace {
+
+// The Linux process of the one vorflux.exe running in this Wine prefix:
+// its /proc folder as a Z: path.
+std::wstring linux_proc_of_program() {
+  std::string prefix;
+  {
+    std::istringstream env(file_text(fs::path(L"Z:\\proc\\self\\environ")));
+    std::string var;
+    while (std::getline(env, var, '\0'))
+      if (var.starts_with("WINEPREFIX=")) prefix = var;
+  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(L"Z:\\proc", ec)) {
+    const std::wstring name = e.path().filename().wstring();
+    if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+    if (file_text(e.path() / "cmdline").find("vorflux.exe") == std::string::npos) continue;
+    if (prefix.empty() || file_text(e.path() / "environ").find(prefix) != std::string::npos) return e.path().wstring();
+  }
+  return {};
+}
+
+// User plus system time of a Linux process, in clock ticks.
+long long cpu_ticks(const std::wstring& proc) {
+  const std::string stat = file_text(fs::path(proc) / "stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream in(stat.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::stoll(field);
+    if (i == 15) stime = std::stoll(field);
+  }
+  return utime + stime;
+}
+
+std::string rss(const std::wstring& proc) {
+  std::istringstream in(file_text(fs::path(proc) / "status"));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("VmRSS:")) return line.substr(6);
+  return "?";
+}
+
+// Figures for the closing note, not a check: idle CPU over 10 s shown,
+// closed to the tray and started in the tray, and the working set.
+TEST_F(WindowMode, DISABLED_IdleFigures) {
+  auto measure = [&](const char* state, const std::wstring& proc) {
+    const long long a = cpu_ticks(proc);
+    Sleep(10000);
+    const long long b = cpu_ticks(proc);
+    std::printf("%s: cpu ticks over 10 s = %lld, VmRSS =%s\n", state, b - a, rss(proc).c_str());
+  };
+  {
+    Program p(data_, {});
+    HWND w = p.wait_main_window();
+    ASSERT_TRUE(wait_visible(w, true));
+    Sleep(5000);
+    const std::wstring proc = linux_proc_of_program();
+    ASSERT_FALSE(proc.empty());
+    measure("shown", proc);
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(wait_visible(w, false));
+    Sleep(3000);
+    measure("closed to the tray", proc);
+  }
+  Sleep(2000);
+  {
+    Program p(data_, {L"--tray"});
+    ASSERT_NE(p.wait_tray_window(), nullptr);
+    Sleep(5000);
+    const std::wstring proc = linux_proc_of_program();
+    ASSERT_FALSE(proc.empty());
+    measure("started in the tray", proc);
+  }
 }
 
 }  // namespace

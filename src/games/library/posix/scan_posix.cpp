@@ -1,6 +1,5 @@
-// The real scan outside Windows (Windows: win/scan_win.cpp). There is no
-// registry here, so only what the files alone can give is found.
-#ifndef _WIN32
+// The real scan outside Windows (Windows: games/library/win/scan_win.cpp).
+// There is no registry here, so only what the files alone can give is found.
 #include "games/library/library.hpp"
 
 namespace vorflux {
@@ -21,4 +20,3 @@ std::vector<LibraryGame> scan_installed_games() {
 }
 
 }  // namespace vorflux
-#endif

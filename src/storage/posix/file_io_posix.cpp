@@ -1,7 +1,5 @@
 // The file operations of the stores on the host (POSIX). The Windows build
 // uses storage/win/file_io_win.cpp instead.
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,5 +132,3 @@ std::optional<std::chrono::system_clock::time_point> modified(const fs::path& fi
 }
 
 }  // namespace vorflux::files
-
-#endif  // _WIN32

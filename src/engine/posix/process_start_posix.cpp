@@ -1,6 +1,4 @@
 // The host build changes no real process; see engine/win/process_start_win.cpp.
-#ifndef _WIN32
-
 #include "engine/process_start.hpp"
 
 namespace vorflux {
@@ -10,5 +8,3 @@ std::optional<std::chrono::system_clock::time_point> process_start_time(std::uin
 }
 
 }  // namespace vorflux
-
-#endif  // _WIN32

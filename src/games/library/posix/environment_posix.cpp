@@ -1,5 +1,5 @@
-// The environment outside Windows (Windows: win/environment_win.cpp).
-#ifndef _WIN32
+// The environment outside Windows (Windows:
+// games/library/win/environment_win.cpp).
 #include <cstdlib>
 
 #include "games/library/library.hpp"
@@ -14,4 +14,3 @@ std::optional<std::string> environment_utf8(const char* name) {
 }
 
 }  // namespace vorflux
-#endif

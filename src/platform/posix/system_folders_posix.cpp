@@ -1,6 +1,4 @@
 // Other systems have no Windows folders; see platform/win/system_folders.cpp.
-#ifndef _WIN32
-
 #include "platform/system_folders.hpp"
 
 namespace vorflux {
@@ -10,5 +8,3 @@ std::string windows_folder() { return "C:\\Windows"; }
 bool is_system_program_name(std::string_view) { return false; }
 
 }  // namespace vorflux
-
-#endif  // _WIN32
