@@ -39,7 +39,7 @@ bool needs_session_scope(const Action& action);
 
 // The kind number (0-12) of a `type` text, compared whole and byte for
 // byte, or the unknown-variant text listing the 13 words.
-read::Read<std::size_t> read_action_type(std::string_view text);
+[[nodiscard]] read::Read<std::size_t> read_action_type(std::string_view text);
 
 // The field number of `key` in a table of the kind (field order of the
 // kind), or none for a key the kind passes over. Exact and case-sensitive.
@@ -51,27 +51,27 @@ std::optional<std::size_t> action_power_setting_key(std::string_view key);
 // stands) names the kind, settled before any field is looked at; then the
 // kind's fields in key order, other keys passed over; then the first missing
 // required field. Every field is required except `dc`.
-read::Read<Action> read_action(const json::Value& v);
+[[nodiscard]] read::Read<Action> read_action(const json::Value& v);
 
 // ---------------------------------------------------------------------------
 // The catalog text
 
 // The `tweak` array into the list of Tweak, in order.
-read::Read<std::vector<Tweak>> read_tweak(const json::Value& v);
+[[nodiscard]] read::Read<std::vector<Tweak>> read_tweak(const json::Value& v);
 // The whole document: `preset` and `tweak` required, other keys skipped.
-read::Read<Catalog> read_catalog_document(const json::Value& doc);
+[[nodiscard]] read::Read<Catalog> read_catalog_document(const json::Value& doc);
 // Parses and reads a catalog text; an error is the TOML reader's display
 // (position, source line with a marker, message).
-Result<Catalog> read_catalog(std::string_view toml_text);
+[[nodiscard]] Result<Catalog> read_catalog(std::string_view toml_text);
 
 // The catalog's own rules, tweak by tweak in file order; the first failure.
-Status validate_catalog(const Catalog& catalog);
+[[nodiscard]] Status validate_catalog(const Catalog& catalog);
 
 // read_catalog, then validate_catalog.
-Result<Catalog> load_catalog_text(std::string_view toml_text);
+[[nodiscard]] Result<Catalog> load_catalog_text(std::string_view toml_text);
 
 // The built-in catalog text, read and checked afresh on every call.
 std::string_view builtin_catalog_text();
-Result<Catalog> load_builtin_catalog();
+[[nodiscard]] Result<Catalog> load_builtin_catalog();
 
 }  // namespace vorflux

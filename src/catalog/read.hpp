@@ -89,14 +89,14 @@ std::string unknown_variant_text(std::string_view text, std::span<const std::str
 // ---------------------------------------------------------------------------
 // Scalars and lists
 
-Read<std::string> read_string(const Value& v);  // "a string"
-Read<bool> read_bool(const Value& v);           // "a boolean"
-Read<std::uint8_t> read_u8(const Value& v);     // "u8"
-Read<std::uint32_t> read_u32(const Value& v);   // "u32"
-Read<std::uint64_t> read_u64(const Value& v);   // "u64"
-Read<std::int32_t> read_i32(const Value& v);    // "i32"
-Read<std::int64_t> read_i64(const Value& v);    // "i64"
-Read<double> read_f64(const Value& v);          // "f64"; integers are taken too
+[[nodiscard]] Read<std::string> read_string(const Value& v);  // "a string"
+[[nodiscard]] Read<bool> read_bool(const Value& v);           // "a boolean"
+[[nodiscard]] Read<std::uint8_t> read_u8(const Value& v);     // "u8"
+[[nodiscard]] Read<std::uint32_t> read_u32(const Value& v);   // "u32"
+[[nodiscard]] Read<std::uint64_t> read_u64(const Value& v);   // "u64"
+[[nodiscard]] Read<std::int32_t> read_i32(const Value& v);    // "i32"
+[[nodiscard]] Read<std::int64_t> read_i64(const Value& v);    // "i64"
+[[nodiscard]] Read<double> read_f64(const Value& v);          // "f64"; integers are taken too
 
 // An array read element by element; the first failing element ends it.
 template <class F>
@@ -116,7 +116,7 @@ auto read_list(const Value& v, F&& element)
 
 // The reader that into(target) uses for a target of type T.
 template <class T>
-Read<T> read_as(const Value& v) {
+[[nodiscard]] Read<T> read_as(const Value& v) {
   if constexpr (std::is_same_v<T, std::string>) return read_string(v);
   else if constexpr (std::is_same_v<T, bool>) return read_bool(v);
   else if constexpr (std::is_same_v<T, std::uint8_t>) return read_u8(v);
@@ -227,8 +227,9 @@ Done read_fields(const Value& table, std::string_view expected, std::initializer
 // text expecting "variant identifier", a string outside `names` the
 // unknown-variant text. Gives the index into `names`. `expected` is used
 // when `object` is not an object.
-Read<std::size_t> read_tag(const Value& object, std::string_view tag,
-                           std::span<const std::string_view> names, std::string_view expected);
+[[nodiscard]] Read<std::size_t> read_tag(const Value& object, std::string_view tag,
+                                         std::span<const std::string_view> names,
+                                         std::string_view expected);
 
 // ---------------------------------------------------------------------------
 // Value-set words
@@ -241,13 +242,15 @@ enum class OtherKind { wanted_string_or_table, string_or_map };
 
 // The word as text against `words` (byte for byte): its index, or the
 // unknown-variant text (without a span).
-Read<std::size_t> match_word(std::string_view text, std::span<const std::string_view> words);
+[[nodiscard]] Read<std::size_t> match_word(std::string_view text,
+                                           std::span<const std::string_view> words);
 
 // A value-set word: a string matched by match_word. A table with exactly one
 // key names the word by that key but has no unit value to give, so it is
 // refused ("invalid type: ..., expected unit variant"); a table with another
 // number of keys gives "invalid value: map, expected map with a single key".
-Read<std::size_t> read_word(const Value& v, std::span<const std::string_view> words, OtherKind other);
+[[nodiscard]] Read<std::size_t> read_word(const Value& v, std::span<const std::string_view> words,
+                                          OtherKind other);
 
 // ---------------------------------------------------------------------------
 // Documents and error texts
@@ -258,7 +261,7 @@ Read<std::size_t> read_word(const Value& v, std::span<const std::string_view> wo
 // holding their text (so they read as "map"). Spans use the TOML reader's
 // lines and columns (columns count characters). A syntax error gives the
 // same display as toml_error_text.
-Result<Value> parse_toml(std::string_view text);
+[[nodiscard]] Result<Value> parse_toml(std::string_view text);
 
 // The TOML reader's display of an error: "TOML parse error at line L, column
 // C", the source line with a marker under the span, then the message and a
@@ -300,22 +303,22 @@ namespace vorflux {
 // the known-games list and the JSON stores.
 
 // TOML record fields of a tweak ("wanted string or table" for other kinds).
-read::Read<Scope> read_scope(const json::Value& v);
-read::Read<Risk> read_risk(const json::Value& v);
-read::Read<FormFactor> read_form_factor(const json::Value& v);
-read::Read<CpuKind> read_cpu_kind(const json::Value& v);
+[[nodiscard]] read::Read<Scope> read_scope(const json::Value& v);
+[[nodiscard]] read::Read<Risk> read_risk(const json::Value& v);
+[[nodiscard]] read::Read<FormFactor> read_form_factor(const json::Value& v);
+[[nodiscard]] read::Read<CpuKind> read_cpu_kind(const json::Value& v);
 // A genre in a TOML record (tweak `genres`, known games).
-read::Read<Genre> read_genre_value(const json::Value& v);
+[[nodiscard]] read::Read<Genre> read_genre_value(const json::Value& v);
 // The word itself; the error has no span.
-read::Read<Genre> read_genre(std::string_view word);
+[[nodiscard]] read::Read<Genre> read_genre(std::string_view word);
 // A genre in a JSON store ("string or map" for other kinds).
-read::Read<Genre> read_genre_json(const json::Value& v);
+[[nodiscard]] read::Read<Genre> read_genre_json(const json::Value& v);
 
 // Fields of actions and undo records ("string or map" for other kinds).
-read::Read<PriorityClass> read_priority_class(const json::Value& v);
-read::Read<CpuSetPreference> read_cpu_set_preference(const json::Value& v);
+[[nodiscard]] read::Read<PriorityClass> read_priority_class(const json::Value& v);
+[[nodiscard]] read::Read<CpuSetPreference> read_cpu_set_preference(const json::Value& v);
 // A one-key table: {dword = n}, {sz = "text"} or {raw = {ty = n, data = [bytes]}}.
-read::Read<RegData> read_reg_data(const json::Value& v);
+[[nodiscard]] read::Read<RegData> read_reg_data(const json::Value& v);
 
 // Writes `data` as its one-member object, the form read_reg_data reads.
 void write_reg_data_json(json::Writer& w, const RegData& data);

@@ -32,7 +32,7 @@ struct GameTarget {
 class PriorSink {
  public:
   virtual ~PriorSink() = default;
-  virtual Status record(const Prior& prior) = 0;
+  [[nodiscard]] virtual Status record(const Prior& prior) = 0;
 };
 
 // Appends (tweak, prior) to the engine's journal and saves journal.json.
@@ -40,7 +40,7 @@ class RecordJournalEntry : public PriorSink {
  public:
   RecordJournalEntry(std::vector<Entry>& journal, std::string tweak, std::filesystem::path dir)
       : journal_(journal), tweak_(std::move(tweak)), dir_(std::move(dir)) {}
-  Status record(const Prior& prior) override;
+  [[nodiscard]] Status record(const Prior& prior) override;
 
  private:
   std::vector<Entry>& journal_;
@@ -53,7 +53,7 @@ class RecordSessionEntry : public PriorSink {
  public:
   RecordSessionEntry(std::vector<Entry>& undo, std::string tweak, std::filesystem::path dir)
       : undo_(undo), tweak_(std::move(tweak)), dir_(std::move(dir)) {}
-  Status record(const Prior& prior) override;
+  [[nodiscard]] Status record(const Prior& prior) override;
 
  private:
   std::vector<Entry>& undo_;
@@ -69,8 +69,8 @@ bool is_game_bound(const Action& action);
 // game is running", the read's own text, "could not save undo information,
 // nothing was changed: {sink error}", or the change's own text (the prior
 // then stays recorded; removing it is the caller's business).
-Result<Prior> apply_action(SystemOps& ops, const Action& action,
-                           const std::optional<GameTarget>& game, PriorSink& sink);
+[[nodiscard]] Result<Prior> apply_action(SystemOps& ops, const Action& action,
+                                         const std::optional<GameTarget>& game, PriorSink& sink);
 
 // When a process started; nothing when that cannot be told.
 using ProcessStartTime =
@@ -91,7 +91,8 @@ bool recorded_process_running(SystemOps& ops, std::uint32_t pid, const RecordTim
 // Puts one prior back. A process-bound prior (priority, throttling, CPU
 // sets, and each process of priority_many) whose process has exited is
 // undone without a call.
-Status restore_prior(SystemOps& ops, const Prior& prior, const RecordTime* record = nullptr);
+[[nodiscard]] Status restore_prior(SystemOps& ops, const Prior& prior,
+                                   const RecordTime* record = nullptr);
 
 // Field list texts: entries "name=value" separated by ";"; names compare
 // ASCII case-insensitively; pieces are trimmed of Unicode white space.

@@ -40,10 +40,10 @@ inline Config clone_config(const Config& c) { return c; }
 // The text config.json holds for `c`, and the reader of that text's tree
 // (every key optional; a key of the wrong type, null included, fails).
 std::string config_json(const Config& c);
-read::Read<Config> read_config_json(const json::Value& v);
+[[nodiscard]] read::Read<Config> read_config_json(const json::Value& v);
 
 // None when config.json is missing, unreadable or was set aside as corrupt.
 std::optional<Config> load_config(const std::filesystem::path& dir);
-Status save_config(const std::filesystem::path& dir, const Config& c);
+[[nodiscard]] Status save_config(const std::filesystem::path& dir, const Config& c);
 
 }  // namespace vorflux

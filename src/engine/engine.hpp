@@ -38,7 +38,7 @@ bool tweak_enabled(const Config& config, const Tweak& tweak);
 // "Needs a newer Windows version" (checks 1-5), then for an unjournaled
 // tweak "This power plan is not available on this PC".
 std::optional<std::string> machine_misses(const Tweak& tweak, const SystemInfo& info);
-Status check_requirements(Engine& engine, const Tweak& tweak);
+[[nodiscard]] Status check_requirements(Engine& engine, const Tweak& tweak);
 
 // Whether the journal holds an entry of this tweak.
 bool is_journaled(const Engine& engine, std::string_view id);
@@ -47,11 +47,11 @@ bool is_journaled(const Engine& engine, std::string_view id);
 // fails rolls the tweak back and its text is returned. Errors: "unknown
 // tweak", "applied automatically while a game runs", a requirement's reason,
 // an undo error, or the failing action's text.
-Status apply_tweak(Engine& engine, std::string_view id);
+[[nodiscard]] Status apply_tweak(Engine& engine, std::string_view id);
 
 // Undoes the tweak's entries newest first; entries whose undo failed stay
 // at the end of the journal. The journal is saved in every case.
-Status undo_tweak(Engine& engine, std::string_view id);
+[[nodiscard]] Status undo_tweak(Engine& engine, std::string_view id);
 
 struct TweakFailure {
   std::string tweak;

@@ -133,11 +133,11 @@ void write_per_game_entry_json(json::Writer& w, const PerGameEntry& e);
 void write_per_game_json(json::Writer& w, const std::vector<PerGameEntry>& entries);
 
 // The kind named by the value of "kind": its index 0-11 into Prior.
-read::Read<std::size_t> read_prior_kind(const json::Value& v);
-read::Read<Prior> read_prior_json(const json::Value& v);
-read::Read<Entry> read_entry_json(const json::Value& v);
-read::Read<std::vector<Entry>> read_entries_json(const json::Value& v);
-read::Read<PerGameEntry> read_per_game_entry_json(const json::Value& v);
-read::Read<std::vector<PerGameEntry>> read_per_game_json(const json::Value& v);
+[[nodiscard]] read::Read<std::size_t> read_prior_kind(const json::Value& v);
+[[nodiscard]] read::Read<Prior> read_prior_json(const json::Value& v);
+[[nodiscard]] read::Read<Entry> read_entry_json(const json::Value& v);
+[[nodiscard]] read::Read<std::vector<Entry>> read_entries_json(const json::Value& v);
+[[nodiscard]] read::Read<PerGameEntry> read_per_game_entry_json(const json::Value& v);
+[[nodiscard]] read::Read<std::vector<PerGameEntry>> read_per_game_json(const json::Value& v);
 
 }  // namespace vorflux

@@ -43,12 +43,13 @@ const Tweak* find_tweak(std::span<const Tweak> tweaks, std::string_view id);
 // background processes, every class recorded) is that action's. A loaded
 // file with one record that fails this is corrupt: an undo must never be
 // steered to write something the tweak never wrote.
-Status entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks);
+[[nodiscard]] Status entry_fits_catalog(const Entry& e, std::span<const Tweak> tweaks);
 // The same for a per-game record, which is always a registry value: the
 // graphics preference of a game path whose executable key is the entry's
 // exe, or the launch priority of the entry's exe (a plain ".exe" name that
 // is no Windows process and no program of the system folders).
-Status per_game_entry_fits_catalog(const PerGameEntry& e, std::span<const Tweak> tweaks);
+[[nodiscard]] Status per_game_entry_fits_catalog(const PerGameEntry& e,
+                                                 std::span<const Tweak> tweaks);
 
 // The text of each file for a list of entries.
 std::string journal_json(const std::vector<Entry>& entries);
@@ -56,11 +57,13 @@ std::string session_json(const std::vector<Entry>& entries);
 
 // An empty list when journal.json is missing, unreadable or set aside.
 std::vector<Entry> load_journal(const std::filesystem::path& dir, std::span<const Tweak> tweaks);
-Status save_journal(const std::filesystem::path& dir, const std::vector<Entry>& entries);
+[[nodiscard]] Status save_journal(const std::filesystem::path& dir,
+                                  const std::vector<Entry>& entries);
 
 // None when session.json is missing, unreadable or set aside.
 std::optional<std::vector<Entry>> load_session(const std::filesystem::path& dir,
                                                std::span<const Tweak> tweaks);
-Status save_session(const std::filesystem::path& dir, const std::vector<Entry>& entries);
+[[nodiscard]] Status save_session(const std::filesystem::path& dir,
+                                  const std::vector<Entry>& entries);
 
 }  // namespace vorflux

@@ -78,8 +78,9 @@ class FrameCaptureBackend {
   virtual ~FrameCaptureBackend() = default;
   // Counts the presents of process `pid`: present calls (DXGI, Direct3D 9)
   // and/or the graphics kernel's presents.
-  virtual Result<FrameCapture> start_frame_capture(std::uint32_t pid, bool present_calls,
-                                                   bool kernel) = 0;
+  [[nodiscard]] virtual Result<FrameCapture> start_frame_capture(std::uint32_t pid,
+                                                                 bool present_calls,
+                                                                 bool kernel) = 0;
   // Stops a trace session of ours left over from an earlier run, if any.
   virtual void stop_trace_session() = 0;
 };

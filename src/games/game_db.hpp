@@ -49,11 +49,11 @@ std::string_view builtin_known_games_text();
 std::string_view builtin_steam_genres_text();
 
 // Reads a parsed known-games document (parse_toml).
-read::Read<KnownGamesFile> read_known_games(const json::Value& doc);
+[[nodiscard]] read::Read<KnownGamesFile> read_known_games(const json::Value& doc);
 // Parses and reads a known-games text; the error is the TOML reader's display.
-Result<KnownGamesFile> read_known_games_text(std::string_view text);
+[[nodiscard]] Result<KnownGamesFile> read_known_games_text(std::string_view text);
 // The built-in list; a failure is fatal to the caller.
-Result<KnownGamesFile> load_known_games();
+[[nodiscard]] Result<KnownGamesFile> load_known_games();
 
 // The built-in genre table. Never fails: lines that do not fit are skipped.
 GenreDb load_genre_db();

@@ -31,7 +31,7 @@ std::string per_game_json(const std::vector<PerGameEntry>& entries);
 // Never fails: empty when the file is missing, unreadable or set aside (also
 // when an entry names a registry value that its tweak never writes).
 PerGame load_per_game(const std::filesystem::path& dir, std::span<const Tweak> tweaks);
-Status save_per_game(const PerGame& store);
+[[nodiscard]] Status save_per_game(const PerGame& store);
 
 // An entry matches (tweak id, path) when its tweak is the id and its exe is
 // the executable key of the path.
@@ -40,15 +40,15 @@ bool has_per_game(std::span<const PerGameEntry> entries, std::string_view tweak,
 
 // Appends the entry and saves; on a save failure the entry is taken out
 // again and the save's text returned.
-Status remember_per_game(PerGame& store, std::string_view tweak, std::string_view exe_path,
-                         const Prior& prior);
+[[nodiscard]] Status remember_per_game(PerGame& store, std::string_view tweak,
+                                       std::string_view exe_path, const Prior& prior);
 
 // remember_per_game (tweak, the game's path, prior).
 class RecordPerGameEntry : public PriorSink {
  public:
   RecordPerGameEntry(PerGame& store, std::string tweak, std::string exe_path)
       : store_(store), tweak_(std::move(tweak)), exe_path_(std::move(exe_path)) {}
-  Status record(const Prior& prior) override;
+  [[nodiscard]] Status record(const Prior& prior) override;
 
  private:
   PerGame& store_;

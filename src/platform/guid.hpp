@@ -23,11 +23,11 @@ struct Guid {
 // Drops every '-', '{' and '}', then reads an optional '+' and one or more hex
 // digits as one number that must fit in 128 bits (fewer than 32 digits count
 // as padded with leading zeros). Error: "bad GUID {text}".
-Result<Guid> parse_guid(std::string_view text);
+[[nodiscard]] Result<Guid> parse_guid(std::string_view text);
 
 std::string format_guid(const Guid& guid);
 
 // format_guid(parse_guid(text)): the written form of any accepted text.
-Result<std::string> canonical_guid(std::string_view text);
+[[nodiscard]] Result<std::string> canonical_guid(std::string_view text);
 
 }  // namespace vorflux

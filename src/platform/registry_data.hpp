@@ -29,7 +29,7 @@ struct RegKeyPath {
 
 // Accepts exactly "HKCU\..." or "HKLM\..."; anything else fails with
 // "unsupported registry root in {key}".
-Result<RegKeyPath> parse_reg_key(std::string_view key);
+[[nodiscard]] Result<RegKeyPath> parse_reg_key(std::string_view key);
 
 // Pairs of bytes as little-endian 16-bit units; a trailing odd byte is dropped.
 std::u16string reg_bytes_to_wide(std::span<const std::uint8_t> bytes);

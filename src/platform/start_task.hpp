@@ -30,6 +30,6 @@ std::string build_command_line(std::string_view program, const std::vector<std::
 // The outcome once the tool has run: off always succeeds; on succeeds with
 // exit code 0, else the error is its standard error (UTF-8, trimmed), or
 // "schtasks failed (exit {code})" when that is empty.
-Status schtasks_outcome(bool on, std::uint32_t exit_code, std::string_view std_err);
+[[nodiscard]] Status schtasks_outcome(bool on, std::uint32_t exit_code, std::string_view std_err);
 
 }  // namespace vorflux

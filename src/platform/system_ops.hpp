@@ -106,60 +106,64 @@ class SystemOps {
   //    reg_read gives, reg_write restores byte for byte.
   //    Errors: "open registry key failed (N)", "read registry value size
   //    failed (N)", "read registry value failed (N)".
-  virtual Result<std::optional<RegData>> reg_read(std::string_view key, std::string_view name) = 0;
+  [[nodiscard]] virtual Result<std::optional<RegData>> reg_read(std::string_view key,
+                                                                std::string_view name) = 0;
   // 2. Creates missing keys. Errors: "create registry key failed (N)",
   //    "write registry value failed (N)".
-  virtual Status reg_write(std::string_view key, std::string_view name, const RegData& data) = 0;
+  [[nodiscard]] virtual Status reg_write(std::string_view key, std::string_view name,
+                                         const RegData& data) = 0;
   // 3. Deletes one value (never a key); a missing key or value is success.
   //    Errors: "open registry key failed (N)", "delete registry value failed (N)".
-  virtual Status reg_delete(std::string_view key, std::string_view name) = 0;
+  [[nodiscard]] virtual Status reg_delete(std::string_view key, std::string_view name) = 0;
   // 4. Subkey names in the registry's order; empty on any failure.
   virtual std::vector<std::string> reg_subkeys(std::string_view key) = 0;
 
   // 5. Error: "read active power plan failed (N)".
-  virtual Result<std::string> active_scheme() = 0;
+  [[nodiscard]] virtual Result<std::string> active_scheme() = 0;
   // 6. False also for a malformed GUID.
   virtual bool scheme_exists(std::string_view plan) = 0;
   // 7. Error: "switch power plan failed (N)".
-  virtual Status set_active_scheme(std::string_view plan) = 0;
+  [[nodiscard]] virtual Status set_active_scheme(std::string_view plan) = 0;
   // 8. Error: "read power setting failed (N)".
-  virtual Result<PowerValues> read_power_setting(std::string_view plan, std::string_view subgroup,
-                                                 std::string_view setting) = 0;
+  [[nodiscard]] virtual Result<PowerValues> read_power_setting(std::string_view plan,
+                                                               std::string_view subgroup,
+                                                               std::string_view setting) = 0;
   // 9. Writes AC then DC; does not activate the plan again (call
   //    set_active_scheme for a change of the active plan to take effect).
   //    Error: "write power setting failed (N)".
-  virtual Status write_power_setting(std::string_view plan, std::string_view subgroup,
-                                     std::string_view setting, std::uint32_t ac,
-                                     std::uint32_t dc) = 0;
+  [[nodiscard]] virtual Status write_power_setting(std::string_view plan, std::string_view subgroup,
+                                                   std::string_view setting, std::uint32_t ac,
+                                                   std::uint32_t dc) = 0;
 
   // 10. Error: "read mouse settings: {message}".
-  virtual Result<MouseParams> mouse_params() = 0;
+  [[nodiscard]] virtual Result<MouseParams> mouse_params() = 0;
   // 11. Broadcast, not written to the user's profile.
   //     Error: "change mouse settings: {message}".
-  virtual Status set_mouse_params(const MouseParams& params) = 0;
+  [[nodiscard]] virtual Status set_mouse_params(const MouseParams& params) = 0;
 
   // 12. Error: the system message alone.
-  virtual Result<std::vector<ProcessEntry>> list_processes() = 0;
+  [[nodiscard]] virtual Result<std::vector<ProcessEntry>> list_processes() = 0;
   // 13. True while the process runs (its handle is not signalled).
   virtual bool process_alive(std::uint32_t pid) = 0;
   // 14. Realtime and unknown classes read as normal.
   //     Error: "cannot read priority of process {pid}".
-  virtual Result<PriorityClass> priority_of(std::uint32_t pid) = 0;
+  [[nodiscard]] virtual Result<PriorityClass> priority_of(std::uint32_t pid) = 0;
   // 15. Error: "cannot change priority: {message}".
-  virtual Status set_priority(std::uint32_t pid, PriorityClass cls) = 0;
+  [[nodiscard]] virtual Status set_priority(std::uint32_t pid, PriorityClass cls) = 0;
   // 16. false: throttling off; true: on; nothing: the system decides.
   //     Error: "cannot change power throttling: {message}".
-  virtual Status set_power_throttling(std::uint32_t pid, std::optional<bool> throttle) = 0;
+  [[nodiscard]] virtual Status set_power_throttling(std::uint32_t pid,
+                                                    std::optional<bool> throttle) = 0;
   // 17. Keeps system and display awake; the request belongs to the calling
   //     thread, so switch it off from the same thread.
   //     Error: "cannot change sleep settings".
-  virtual Status keep_awake_request(bool on) = 0;
+  [[nodiscard]] virtual Status keep_awake_request(bool on) = 0;
   // 18. Available physical memory in whole MB. Error: the system message alone.
-  virtual Result<std::uint64_t> free_memory() = 0;
+  [[nodiscard]] virtual Result<std::uint64_t> free_memory() = 0;
   // 19. Errors: the system message alone (token, privilege lookup),
   //     "missing administrator rights: {message}",
   //     "purge standby list failed (0x{status:08x})".
-  virtual Status purge_standby_list() = 0;
+  [[nodiscard]] virtual Status purge_standby_list() = 0;
   // 20. Nothing for no window, the desktop, the shell or this program itself.
   virtual std::optional<ForegroundApp> foreground_app() = 0;
   // 21. Whether the process has a 3-D API module loaded; nothing when its
@@ -167,18 +171,19 @@ class SystemOps {
   virtual std::optional<bool> uses_3d_api(std::uint32_t pid) = 0;
   // 22. Errors: "power mode is not supported on this Windows version",
   //     "read power mode failed (N)", or the system message alone.
-  virtual Result<std::string> power_mode() = 0;
+  [[nodiscard]] virtual Result<std::string> power_mode() = 0;
   // 23. Errors: "bad GUID {text}", "power mode is not supported on this
   //     Windows version", "change power mode failed (N)", or the message alone.
-  virtual Status set_power_mode(std::string_view mode) = 0;
+  [[nodiscard]] virtual Status set_power_mode(std::string_view mode) = 0;
   // 24. A copy of the topology (empty when it cannot be read).
   virtual std::vector<CpuSetInfo> system_cpu_sets() = 0;
   // 25. The process's default CPU set ids (empty: none assigned).
   //     Error: "cannot read the game's CPU cores: {message}".
-  virtual Result<std::vector<std::uint32_t>> process_cpu_sets(std::uint32_t pid) = 0;
+  [[nodiscard]] virtual Result<std::vector<std::uint32_t>> process_cpu_sets(std::uint32_t pid) = 0;
   // 26. An empty list clears the assignment.
   //     Error: "cannot choose the game's CPU cores: {message}".
-  virtual Status set_process_cpu_sets(std::uint32_t pid, std::span<const std::uint32_t> ids) = 0;
+  [[nodiscard]] virtual Status set_process_cpu_sets(std::uint32_t pid,
+                                                    std::span<const std::uint32_t> ids) = 0;
   // 27. Never fails; unreadable parts are 0.
   virtual OwnUsage own_usage() = 0;
   // 28. Never fails; unreadable parts take their fallbacks.

@@ -25,7 +25,8 @@ class Report {
 
   // Creates the report file anew (truncating an old one); the error is the
   // system's text.
-  static Result<std::unique_ptr<std::ofstream>> create_file(const std::filesystem::path& path);
+  [[nodiscard]] static Result<std::unique_ptr<std::ofstream>> create_file(
+      const std::filesystem::path& path);
 
   void line(std::string_view text);
   // A line that begins with "\n", so an empty line stands before it.

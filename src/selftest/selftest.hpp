@@ -57,10 +57,10 @@ class SelftestHost {
   // Where the report goes (the current folder's vorflux-selftest.log).
   virtual std::filesystem::path report_path() { return kSelftestReportFile; }
   virtual std::shared_ptr<SystemOps> make_ops() = 0;
-  virtual Result<std::filesystem::path> temp_folder() = 0;
+  [[nodiscard]] virtual Result<std::filesystem::path> temp_folder() = 0;
   // Creates a new folder; an error when anything of that name exists (an
   // existing folder or link is never taken over).
-  virtual Status create_new_folder(const std::filesystem::path& path);
+  [[nodiscard]] virtual Status create_new_folder(const std::filesystem::path& path);
   // Removes the folder and what it holds; a link (or junction) is removed
   // itself, never followed. Failures are ignored.
   virtual void remove_folder(const std::filesystem::path& path);
@@ -69,19 +69,20 @@ class SelftestHost {
   virtual std::uint32_t own_pid() = 0;
   // "cmd /c "ping -n 30 127.0.0.1 >NUL""; the error is the system's
   // description followed by " (os error N)".
-  virtual Result<std::unique_ptr<StandIn>> start_stand_in() = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<StandIn>> start_stand_in() = 0;
   virtual std::vector<LibraryGame> scan_installed_games() = 0;
   virtual FrameCaptureBackend& frames() = 0;
   // The present window: window, Direct3D 11 WARP swap chain, 1.5 s of
   // waiting, 300 presents 4 ms apart, then the window gone and 2.5 s of
   // waiting. The error is the mode's error text.
-  virtual Status present_test_frames() = 0;
+  [[nodiscard]] virtual Status present_test_frames() = 0;
 };
 
 // The test data folder, created new in `temp`: "vorflux-selftest-{pid}", or
 // when that name is taken, the same with "-" and a random hex number (a few
 // tries). The error is the last creation's.
-Result<std::filesystem::path> create_test_data_folder(SelftestHost& host, const std::filesystem::path& temp);
+[[nodiscard]] Result<std::filesystem::path> create_test_data_folder(
+    SelftestHost& host, const std::filesystem::path& temp);
 
 // The whole run; the exit code: 2 refused, 0 without failures, 1 with.
 int run_selftest(SelftestHost& host);

@@ -25,7 +25,7 @@ struct ReadError {
   std::string text;
 };
 
-std::expected<std::string, ReadError> read_whole(const fs::path& file);
+[[nodiscard]] std::expected<std::string, ReadError> read_whole(const fs::path& file);
 
 inline constexpr const char* kFolderIsLink = "the folder is a link to another place";
 
@@ -37,25 +37,25 @@ inline constexpr const char* kFolderIsLink = "the folder is a link to another pl
 // first) is refused when it is a link ("the folder is a link to another
 // place"); otherwise, once per process, Administrators become its owner and
 // it gets the same access list.
-Status create_folders(const fs::path& dir, bool protect);
+[[nodiscard]] Status create_folders(const fs::path& dir, bool protect);
 
 // Creates or empties `file`, writes `text`, flushes it to the disk, closes it.
-Status write_flushed(const fs::path& file, std::string_view text);
+[[nodiscard]] Status write_flushed(const fs::path& file, std::string_view text);
 
 // Deletes `file` (a link itself, never what it points to), then creates it
 // anew, unshared while it is written, writes `text`, flushes and closes it.
 // For temporary files: nothing planted in their place is written through.
-Status write_new_flushed(const fs::path& file, std::string_view text);
+[[nodiscard]] Status write_new_flushed(const fs::path& file, std::string_view text);
 
 // Appends `text` to `file`, creating it when missing; a link in its place is
 // refused, never followed.
-Status append_no_follow(const fs::path& file, std::string_view text);
+[[nodiscard]] Status append_no_follow(const fs::path& file, std::string_view text);
 
 // Renames `from` to `to`, replacing an existing `to`.
-Status replace(const fs::path& from, const fs::path& to);
+[[nodiscard]] Status replace(const fs::path& from, const fs::path& to);
 
 // Deletes a file. A missing file counts as removed.
-Status remove(const fs::path& file);
+[[nodiscard]] Status remove(const fs::path& file);
 
 // When the file was last written; nothing when that cannot be read.
 std::optional<std::chrono::system_clock::time_point> modified(const fs::path& file);

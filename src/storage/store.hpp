@@ -39,10 +39,11 @@ std::uint64_t unix_seconds_now();
 // failure). The program's own folder under ProgramData gets its access
 // list when this creates it, so whatever creates the folder first (the log
 // included) should come through here.
-Status create_data_folder(const fs::path& dir);
+[[nodiscard]] Status create_data_folder(const fs::path& dir);
 
 // Writes `text` to `name` in `dir` by the safe write.
-Status save_store_file(const fs::path& dir, std::string_view name, std::string_view text);
+[[nodiscard]] Status save_store_file(const fs::path& dir, std::string_view name,
+                                     std::string_view text);
 
 // What the load rule made of a file.
 enum class LoadOutcome { read, missing, unreadable, corrupt };
@@ -50,8 +51,8 @@ enum class LoadOutcome { read, missing, unreadable, corrupt };
 // Reads `name` of `dir` and hands its JSON tree to `reader`, which gives
 // true when the tree is a valid record (and keeps what it read). A text that
 // does not parse, or that the reader refuses, is set aside as corrupt.
-LoadOutcome load_store_file(const fs::path& dir, std::string_view name,
-                            const std::function<bool(const json::Value&)>& reader);
+[[nodiscard]] LoadOutcome load_store_file(const fs::path& dir, std::string_view name,
+                                          const std::function<bool(const json::Value&)>& reader);
 
 // The same with a reader of the record type: the record, or none for every
 // outcome but `read`.
@@ -60,7 +61,8 @@ auto load_store(const fs::path& dir, std::string_view name, F&& reader)
     -> std::optional<typename std::invoke_result_t<F&, const json::Value&>::value_type> {
   using T = typename std::invoke_result_t<F&, const json::Value&>::value_type;
   std::optional<T> out;
-  load_store_file(dir, name, [&](const json::Value& v) {
+  // Every outcome but `read` leaves `out` empty.
+  (void)load_store_file(dir, name, [&](const json::Value& v) {
     auto r = reader(v);
     if (!r) return false;
     out = std::move(*r);
@@ -71,13 +73,14 @@ auto load_store(const fs::path& dir, std::string_view name, F&& reader)
 
 // Deletes `name` of `dir`; a missing file counts as deleted. A file that
 // could not be read is kept ("cannot read {}: {}").
-Status remove_store_file(const fs::path& dir, std::string_view name);
+[[nodiscard]] Status remove_store_file(const fs::path& dir, std::string_view name);
 
 // Writes `text` straight into `name` (no temporary file), for a file that
 // could be neither deleted nor replaced. Only for texts whose torn remains
 // read as corrupt and so mean the same as the text itself. A file that could
 // not be read is kept ("cannot read {}: {}").
-Status overwrite_store_file(const fs::path& dir, std::string_view name, std::string_view text);
+[[nodiscard]] Status overwrite_store_file(const fs::path& dir, std::string_view name,
+                                          std::string_view text);
 
 // Deletes a file of the data folder and ignores every failure.
 void remove_data_file(const fs::path& dir, std::string_view name);

@@ -61,10 +61,10 @@ struct TextureHandle {
 class TextureBackend {
  public:
   virtual ~TextureBackend() = default;
-  virtual Result<TextureHandle> create_texture(const ColorImage& image) = 0;
-  virtual Status update_texture(TextureHandle& handle, const ColorImage& image) = 0;
+  [[nodiscard]] virtual Result<TextureHandle> create_texture(const ColorImage& image) = 0;
+  [[nodiscard]] virtual Status update_texture(TextureHandle& handle, const ColorImage& image) = 0;
   // Uploads the font atlas after the fonts were baked again.
-  virtual Status upload_font_atlas() = 0;
+  [[nodiscard]] virtual Status upload_font_atlas() = 0;
 };
 
 enum class WindowCommand {
@@ -167,7 +167,7 @@ class Context {
 
   // ---- frame driving (the runtime, or a test) ----
   // Bakes fonts if needed (the texture backend then uploads them).
-  Status prepare_fonts();
+  [[nodiscard]] Status prepare_fonts();
   void begin_frame(const FrameInput& input);
   Ui& root_ui();
   ImDrawData* end_frame();

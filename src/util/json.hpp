@@ -138,7 +138,7 @@ inline constexpr int max_depth = 128;
 // mark, comments, invalid UTF-8, numbers too large for a double and nesting
 // deeper than max_depth. Error texts end in " at line L column C" (the
 // column of the offending byte, counted from 1, or 0 at a line's start).
-Result<Value> parse(std::string_view text);
+[[nodiscard]] Result<Value> parse(std::string_view text);
 
 // Appends " at line L column C" for a known position (L, C of `at`).
 std::string with_position(std::string message, Position at);

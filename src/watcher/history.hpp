@@ -54,8 +54,8 @@ struct RecordedSession {
 };
 
 std::string history_json(const std::vector<Record>& records);
-read::Read<Record> read_record_json(const json::Value& v);
-read::Read<std::vector<Record>> read_history_json(const json::Value& v);
+[[nodiscard]] read::Read<Record> read_record_json(const json::Value& v);
+[[nodiscard]] read::Read<std::vector<Record>> read_history_json(const json::Value& v);
 
 // Nothing when history.json is missing, unreadable or set aside as corrupt.
 std::optional<std::vector<Record>> load_history(const std::filesystem::path& dir);

@@ -19,7 +19,7 @@ TraceEvent trace_event_from_record(const EVENT_RECORD& record);
 
 // A function of tdh.dll, looked up at run time (older systems and Wine lack
 // some); the error names the missing library or function.
-Result<void*> tdh_function(const char* name);
+[[nodiscard]] Result<void*> tdh_function(const char* name);
 
 // The 4-byte property "Model" of an event (`record` is its EVENT_RECORD);
 // nothing when it cannot be read, also when tdh.dll has no TdhGetProperty.

@@ -14,7 +14,8 @@ namespace vorflux {
 // Errors: the bare system message when the counter frequency cannot be read,
 // "frame counter unavailable ({})" when the session cannot be started, the
 // system message when the thread cannot be created.
-Result<FrameCapture> start_frame_capture(std::uint32_t pid, bool present_calls, bool kernel);
+[[nodiscard]] Result<FrameCapture> start_frame_capture(std::uint32_t pid, bool present_calls,
+                                                       bool kernel);
 
 // Stops the session "Vorflux Present" if it exists; the outcome is ignored.
 void stop_trace_session();

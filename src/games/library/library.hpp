@@ -76,7 +76,8 @@ class RealLibraryFiles final : public LibraryFiles {
 class LibraryRegistry {
  public:
   virtual ~LibraryRegistry() = default;
-  virtual Result<std::optional<RegData>> reg_read(std::string_view key, std::string_view name) = 0;
+  [[nodiscard]] virtual Result<std::optional<RegData>> reg_read(std::string_view key,
+                                                                std::string_view name) = 0;
   virtual std::vector<std::string> reg_subkeys(std::string_view key) = 0;
 };
 
@@ -84,7 +85,8 @@ class LibraryRegistry {
 class SystemOpsRegistry final : public LibraryRegistry {
  public:
   explicit SystemOpsRegistry(SystemOps& ops) : ops_(ops) {}
-  Result<std::optional<RegData>> reg_read(std::string_view key, std::string_view name) override;
+  [[nodiscard]] Result<std::optional<RegData>> reg_read(std::string_view key,
+                                                        std::string_view name) override;
   std::vector<std::string> reg_subkeys(std::string_view key) override;
 
  private:
@@ -137,6 +139,6 @@ struct EpicItem {
   bool operator==(const EpicItem&) const = default;
 };
 // Reads a manifest text; the error is the JSON reader's text.
-Result<EpicItem> read_epic_item(std::string_view text);
+[[nodiscard]] Result<EpicItem> read_epic_item(std::string_view text);
 
 }  // namespace vorflux

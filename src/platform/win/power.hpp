@@ -7,14 +7,16 @@
 
 namespace vorflux::win {
 
-Result<std::string> active_scheme();
+[[nodiscard]] Result<std::string> active_scheme();
 bool scheme_exists(std::string_view plan);
-Status set_active_scheme(std::string_view plan);
-Result<PowerValues> read_power_setting(std::string_view plan, std::string_view subgroup,
-                                       std::string_view setting);
-Status write_power_setting(std::string_view plan, std::string_view subgroup,
-                           std::string_view setting, std::uint32_t ac, std::uint32_t dc);
-Result<std::string> power_mode();
-Status set_power_mode(std::string_view mode);
+[[nodiscard]] Status set_active_scheme(std::string_view plan);
+[[nodiscard]] Result<PowerValues> read_power_setting(std::string_view plan,
+                                                     std::string_view subgroup,
+                                                     std::string_view setting);
+[[nodiscard]] Status write_power_setting(std::string_view plan, std::string_view subgroup,
+                                         std::string_view setting, std::uint32_t ac,
+                                         std::uint32_t dc);
+[[nodiscard]] Result<std::string> power_mode();
+[[nodiscard]] Status set_power_mode(std::string_view mode);
 
 }  // namespace vorflux::win

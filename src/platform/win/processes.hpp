@@ -12,20 +12,20 @@
 
 namespace vorflux::win {
 
-Result<MouseParams> mouse_params();
-Status set_mouse_params(const MouseParams& params);
-Result<std::vector<ProcessEntry>> list_processes();
+[[nodiscard]] Result<MouseParams> mouse_params();
+[[nodiscard]] Status set_mouse_params(const MouseParams& params);
+[[nodiscard]] Result<std::vector<ProcessEntry>> list_processes();
 bool process_alive(std::uint32_t pid);
 // process_alive through `open` (OpenProcess's shape), so a test can have a
 // right refused.
 using OpenProcessFn = HANDLE(WINAPI*)(DWORD access, BOOL inherit, DWORD pid);
 bool process_alive_with(std::uint32_t pid, OpenProcessFn open);
-Result<PriorityClass> priority_of(std::uint32_t pid);
-Status set_priority(std::uint32_t pid, PriorityClass cls);
-Status set_power_throttling(std::uint32_t pid, std::optional<bool> throttle);
-Status keep_awake_request(bool on);
-Result<std::uint64_t> free_memory();
-Status purge_standby_list();
+[[nodiscard]] Result<PriorityClass> priority_of(std::uint32_t pid);
+[[nodiscard]] Status set_priority(std::uint32_t pid, PriorityClass cls);
+[[nodiscard]] Status set_power_throttling(std::uint32_t pid, std::optional<bool> throttle);
+[[nodiscard]] Status keep_awake_request(bool on);
+[[nodiscard]] Result<std::uint64_t> free_memory();
+[[nodiscard]] Status purge_standby_list();
 std::optional<ForegroundApp> foreground_app();
 std::optional<bool> uses_3d_api(std::uint32_t pid);
 OwnUsage own_usage();

@@ -12,9 +12,9 @@
 
 namespace vorflux::win {
 
-Result<std::optional<RegData>> reg_read(std::string_view key, std::string_view name);
-Status reg_write(std::string_view key, std::string_view name, const RegData& data);
-Status reg_delete(std::string_view key, std::string_view name);
+[[nodiscard]] Result<std::optional<RegData>> reg_read(std::string_view key, std::string_view name);
+[[nodiscard]] Status reg_write(std::string_view key, std::string_view name, const RegData& data);
+[[nodiscard]] Status reg_delete(std::string_view key, std::string_view name);
 std::vector<std::string> reg_subkeys(std::string_view key);
 
 }  // namespace vorflux::win

@@ -7,6 +7,6 @@ namespace vorflux {
 
 // on: create (or replace) the task; off: delete it (always succeeds once the
 // task tool ran). Blocks until the tool has ended.
-Status set_start_with_windows(bool on);
+[[nodiscard]] Status set_start_with_windows(bool on);
 
 }  // namespace vorflux

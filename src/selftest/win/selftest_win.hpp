@@ -22,9 +22,9 @@ LRESULT CALLBACK present_test_window_proc(HWND window, UINT message, WPARAM wpar
 std::unique_ptr<SelftestHost> make_win_selftest_host();
 
 // "cmd /c "ping -n 30 127.0.0.1 >NUL"", cmd.exe from the system folder.
-Result<std::unique_ptr<StandIn>> start_win_stand_in();
+[[nodiscard]] Result<std::unique_ptr<StandIn>> start_win_stand_in();
 
 // The present window with its Direct3D 11 WARP swap chain (see SelftestHost).
-Status present_win_test_frames();
+[[nodiscard]] Status present_win_test_frames();
 
 }  // namespace vorflux

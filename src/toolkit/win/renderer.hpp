@@ -16,9 +16,9 @@ class WindowRenderer : public TextureBackend {
  public:
   // Creates the device and every device object at once, so a broken
   // driver is an error text here and not a blank window later.
-  virtual Status init(HWND hwnd) = 0;
+  [[nodiscard]] virtual Status init(HWND hwnd) = 0;
   virtual void resize(int width, int height) = 0;
-  virtual Status present(ImDrawData* data, Color32 clear) = 0;
+  [[nodiscard]] virtual Status present(ImDrawData* data, Color32 clear) = 0;
   virtual void shutdown() = 0;
 };
 

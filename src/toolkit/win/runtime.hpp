@@ -44,7 +44,8 @@ struct NativeOptions {
 };
 
 // Runs the window on the calling thread until it has closed for good.
-Status run_native(const std::string& app_name, const NativeOptions& options, const AppCreator& creator);
+[[nodiscard]] Status run_native(const std::string& app_name, const NativeOptions& options,
+                                const AppCreator& creator);
 
 // Name of the window class; nothing else uses it, so no other window
 // titled like ours is ever taken for it.
@@ -56,7 +57,7 @@ void restrict_dll_search();
 // Loads Direct3D 12, DXGI and the shader compiler from System32 and checks
 // their entry points (compiling one shader); with `create_device` it also
 // makes a device and uploads a texture, still without a window or swap chain.
-Status probe_direct3d12(bool create_device = false);
+[[nodiscard]] Status probe_direct3d12(bool create_device = false);
 
 // The Inter faces built into the executable, registered by these names:
 // "inter" (Regular), "inter-semibold" (SemiBold), "inter-heavy" (ExtraBold).

@@ -80,6 +80,6 @@ class Handle {
 std::chrono::system_clock::time_point system_time(const FILETIME& time);
 
 // OpenProcess, not inheritable. Error: "cannot open process {pid}: {message}".
-Result<Handle> open_process(DWORD pid, DWORD access);
+[[nodiscard]] Result<Handle> open_process(DWORD pid, DWORD access);
 
 }  // namespace vorflux::win
