@@ -121,6 +121,13 @@ class StandInGame : public ::testing::Test {
     std::ofstream(data_ / "config.json") << R"({"first_run_done": true, "confirmed_games": ["skyrace.exe"]})";
     fs::copy_file(fs::path(test_exe_dir()) / "vorflux_stand_in.exe", game_, fs::copy_options::overwrite_existing);
   }
+  // Switching on applied the persistent tweaks to this Wine prefix, which
+  // the later tests share: undo them once the program has ended.
+  void TearDown() override {
+    if (!fs::exists(data_ / "journal.json")) return;
+    const RunResult r = run_program(L"vorflux.exe", {L"--restore-all"}, {{L"VORFLUX_DATA_DIR", data_.wstring()}});
+    EXPECT_EQ(r.exit_code, 0u) << r.out;
+  }
   std::optional<Screenshot> shot(const char* name) {
     return take_screenshot(test_exe_dir() + L"stand-in-" + std::wstring(name, name + strlen(name)) + L".ppm");
   }
@@ -191,6 +198,7 @@ TEST_F(StandInGame, RunningSwitchedOffAndOnThenWaitingAgain) {
     return w8 && count(*w8, home, mint).n < 50 && count(*w8, home, [](Rgb p) { return p.close_to({93, 104, 118}, 6); }).n > 200;
   }));
 }
+
 
 }  // namespace
 }  // namespace vorflux::testing
