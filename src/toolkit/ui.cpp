@@ -539,6 +539,7 @@ Response Frame::show(Ui& ui, const Ui::Content& content) const {
   Rect frame_rect = expand_by(used, inset);
   splitter.SetCurrentChannel(list, 0);
   const Painter& p = ui.painter();
+  if (backdrop) backdrop(p, frame_rect);
   p.shadow(frame_rect, corner_radius, shadow);
   p.rect_filled(frame_rect, corner_radius, fill);
   p.rect_stroke(frame_rect, corner_radius, stroke, StrokeKind::Inside);

@@ -238,6 +238,9 @@ struct Frame {
   Shadow shadow;
   Color32 fill;
   Stroke stroke;
+  // Painted under the frame's shadow and fill once the frame's rectangle
+  // is known, so only what spills past the frame shows.
+  std::function<void(const Painter&, const Rect& frame_rect)> backdrop;
 
   static Frame none() { return {}; }
   static Frame popup(const Style& style);

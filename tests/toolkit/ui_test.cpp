@@ -178,6 +178,34 @@ TEST(UiPainter, OpacityAndDisabledScopesScaleAlpha) {
   }
 }
 
+// A frame's backdrop lies under the frame: painted before its fill, with
+// the frame's final rectangle.
+TEST(UiLayout, FrameBackdropIsPaintedUnderTheFrame) {
+  Headless h;
+  Rect seen;
+  ImDrawData* d = h.frame([&](Ui& ui) {
+    Frame f;
+    f.inner_margin = Margin::same(10);
+    f.fill = {0, 0, 200, 255};
+    f.backdrop = [&](const Painter& p, const Rect& r) {
+      seen = r;
+      p.rect_filled(r.expand(20), {}, {200, 0, 0, 255});
+    };
+    f.show(ui, [&](Ui& in) { in.allocate_space({50, 20}); });
+  });
+  EXPECT_EQ(seen, (Rect{{0, 0}, {70, 40}}));
+  const ImDrawList* list = d->CmdLists[0];
+  size_t first_red = SIZE_MAX, first_blue = SIZE_MAX;
+  for (size_t i = 0; i < static_cast<size_t>(list->VtxBuffer.Size); ++i) {
+    uint32_t rgb = list->VtxBuffer[static_cast<int>(i)].col & 0xFFFFFF;
+    if (rgb == 0x0000C8u && first_red == SIZE_MAX) first_red = i;
+    if (rgb == 0xC80000u && first_blue == SIZE_MAX) first_blue = i;
+  }
+  ASSERT_NE(first_red, SIZE_MAX);
+  ASSERT_NE(first_blue, SIZE_MAX);
+  EXPECT_LT(first_red, first_blue);
+}
+
 TEST(UiWidgets, ClicksLandOnReleaseAndNotWhenDisabled) {
   Headless h;
   Rect target{{20, 20}, {80, 50}};

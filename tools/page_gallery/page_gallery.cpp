@@ -3,11 +3,12 @@
 // real window, one screenshot per state. The Windows tests start it and
 // check the pictures; people look at them.
 //
-//   vorflux_page_gallery --out=<folder> [--only=<state>]
+//   vorflux_page_gallery --out=<folder> [--only=<state>|--only=<prefix>*]
 //       writes <state>.ppm and <state>.txt ("x y width height" of the
 //       client area in the picture) for every state, then ends.
-//   vorflux_page_gallery --bench[=<frames>]
-//       the whole page with "All settings" open over the real machine
+//   vorflux_page_gallery --bench[=<frames>] [--only=<state>]
+//       the whole page with "All settings" open (or the state named) over
+//       the real machine
 //       (tweak states read live; nothing is changed), frames built back to
 //       back: prints the cost of a frame and of one that rebuilds the
 //       status cache, then the frames drawn while idle.
@@ -16,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +37,9 @@
 #include "support/fake_ops.hpp"
 #include "toolkit/win/runtime.hpp"
 #include "ui/actions.hpp"
+#include "ui/game_type_picker.hpp"
+#include "ui/home_fixtures.hpp"
+#include "ui/home_page.hpp"
 #include "ui/settings.hpp"
 #include "ui/text_styles.hpp"
 
@@ -62,10 +67,14 @@ struct Fixture {
   std::function<void(Config&)> config;
   std::function<void(AppState&)> state;
   bool popup = false;
+  std::function<void(Context&)> ui = {};  // opens sections and menus by their identities
 };
 
 const std::vector<Fixture>& fixtures() {
   auto done = [](Config& c) { c.first_run_done = true; };
+  auto general = [](bool open) {
+    return [open](Context& ctx) { ctx.set_section_open(Id::make(kGeneralSection), open); };
+  };
   auto all_open = [](Config& c) {
     c.first_run_done = true;
     c.show_all_settings = true;
@@ -95,6 +104,28 @@ const std::vector<Fixture>& fixtures() {
          app.runtime_state->lock()->new_app =
              NewAppCandidate{"Stellar Drift", "D:\\Games\\Stellar\\Drift.EXE", DetectedBy::large_3d_window, std::nullopt};
        }},
+      {"home-running", {380, 760}, ThemePreference::Dark, done, testing::running_game, false, general(false)},
+      {"home-running-light", {380, 760}, ThemePreference::Light, done, testing::running_game, false, general(false)},
+      {"home-no-genre", {380, 660}, ThemePreference::Dark, done, testing::running_without_genre, false,
+       general(false)},
+      {"home-general-open", {380, 900}, ThemePreference::Dark, done, testing::running_game, false, general(true)},
+      {"home-last-game", {380, 660}, ThemePreference::Dark, done, testing::last_game},
+      {"home-last-game-light", {380, 660}, ThemePreference::Light, done, testing::last_game},
+      {"home-genre-menu", {380, 760}, ThemePreference::Dark, done, testing::running_game, false,
+       [](Context& ctx) {
+         ctx.set_section_open(Id::make(kGeneralSection), false);
+         ctx.open_popup(Id::make(kGameTypeMenu));
+       }},
+      {"home-master-on", {380, 660}, ThemePreference::Dark, done,
+       [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
+      {"home-master-off", {380, 660}, ThemePreference::Dark,
+       [](Config& c) {
+         c.first_run_done = true;
+         c.paused = true;
+       },
+       [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
+      {"home-master-on-light", {380, 660}, ThemePreference::Light, done,
+       [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
   };
   return list;
 }
@@ -143,6 +174,12 @@ FontDefinitions page_fonts() {
   return defs;
 }
 
+// The state --bench draws when --only names one; else "All settings" open.
+std::string& bench_state() {
+  static std::string name;
+  return name;
+}
+
 struct GalleryShared {
   std::atomic<int> wanted{-1};   // fixture the script asks for
   std::atomic<int> shown{-1};    // fixture the last frame drew
@@ -168,6 +205,10 @@ class Gallery final : public App {
   }
 
   void frame_logic(Context& ctx) override {
+    if (bench_ && ctx.frame_number() > 0) {
+      std::lock_guard lock(samples_mutex_);
+      samples_.push_back(ctx.stats().last_build_seconds);  // the frame before this one
+    }
     shared_.frames.fetch_add(1);
     const int want = shared_.wanted.load();
     if (want >= 0 && want != current_) {
@@ -178,6 +219,7 @@ class Gallery final : public App {
       ctx.set_theme_preference(f.theme);
       if (f.popup) ctx.open_popup(Id::make(kSettingsPopup));
       else ctx.close_popup();
+      if (f.ui) f.ui(ctx);
       current_ = want;
       shared_.frames_in_state.store(0);
     }
@@ -201,6 +243,8 @@ class Gallery final : public App {
   Color32 clear_color(const Visuals&) const override { return {8, 8, 8, 180}; }
 
   static const Fixture& bench_fixture() {
+    for (const Fixture& named : fixtures())
+      if (named.name == bench_state()) return named;
     static const Fixture f{"bench", {380, 660}, ThemePreference::Dark, [](Config& c) {
                              c.first_run_done = true;
                              c.show_all_settings = true;
@@ -208,6 +252,17 @@ class Gallery final : public App {
     return f;
   }
   bool invalidate_next_ = false;
+  // Build times of the frames since the last call, in milliseconds, sorted.
+  std::vector<double> take_samples() {
+    std::lock_guard lock(samples_mutex_);
+    std::vector<double> ms;
+    for (double s : samples_) ms.push_back(s * 1000.0);
+    samples_.clear();
+    std::sort(ms.begin(), ms.end());
+    return ms;
+  }
+  std::mutex samples_mutex_;
+  std::vector<double> samples_;
   double rebuild_seconds_ = 0;
   int rebuilds_ = 0;
 
@@ -269,12 +324,18 @@ bool screenshot(const fs::path& file) {
   return wait_for([&] { return fs::exists(file); }, 20000);
 }
 
+// A state's name against --only: the name itself, or a prefix ending in "*".
+bool matches(const std::string& name, const std::string& only) {
+  if (only.ends_with('*')) return name.starts_with(only.substr(0, only.size() - 1));
+  return name == only;
+}
+
 void shots(GalleryShared& shared, const fs::path& folder, const std::string& only) {
   HWND w = nullptr;
   wait_for([&] { return (w = own_window()) != nullptr; }, 20000);
   const auto& list = fixtures();
   for (size_t i = 0; i < list.size(); ++i) {
-    if (!only.empty() && list[i].name != only) continue;
+    if (!only.empty() && !matches(list[i].name, only)) continue;
     resize_client(w, list[i].size);
     shared.wanted.store(static_cast<int>(i));
     shared.repaint.request_repaint();
@@ -312,6 +373,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a.starts_with(L"--bench=")) bench_frames = std::stol(a.substr(8));
   }
   const bool bench = bench_frames > 0;
+  if (bench) bench_state() = only;
   if (bench) {
     // What one rebuild of the status cache costs, tweak by tweak, over the
     // real machine (reads only).
@@ -331,7 +393,7 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   if (!bench && folder.empty()) {
-    out("usage: vorflux_page_gallery --out=<folder> [--only=<state>] | --bench[=<frames>]");
+    out("usage: vorflux_page_gallery --out=<folder> [--only=<state>] | --bench[=<frames>] [--only=<state>]");
     return 2;
   }
   GalleryShared shared;
@@ -369,7 +431,12 @@ int wmain(int argc, wchar_t** argv) {
           const uint64_t frames = ctx->stats().frames - f0;
           return frames ? (ctx->stats().total_build_seconds - t0) * 1000.0 / static_cast<double>(frames) : -1.0;
         };
+        (void)gallery->take_samples();
         const double plain = measure(false, bench_frames);
+        // The median is the cost of a frame on a busy machine, where the
+        // mean also holds the time other programs had the processor.
+        const std::vector<double> samples = gallery->take_samples();
+        if (!samples.empty()) out(fmt::format("frame_median_ms={:.3f}", samples[samples.size() / 2]));
         const double rebuild = measure(true, bench_frames / 3);
         out(fmt::format("frame_ms={:.3f}", plain));
         out(fmt::format("rebuild_frame_ms={:.3f}", rebuild));

@@ -134,7 +134,7 @@ TEST_F(WindowMode, OpensAt380By660WithTheDarkBackground) {
   auto shot = take_screenshot(test_exe_dir() + L"window-mode-dark.ppm");
   if (!shot) GTEST_SKIP() << "no screenshot";
   const POINT o = client_origin(w);
-  EXPECT_TRUE(shot->at(o.x + 300, o.y + 500).close_to({11, 14, 19}, 2)) << shot->at(o.x + 300, o.y + 500).text();
+  EXPECT_TRUE(shot->at(o.x + 5, o.y + 500).close_to({11, 14, 19}, 2)) << shot->at(o.x + 5, o.y + 500).text();
   // The blurred green highlight in the top-left corner.
   const Rgb glow = shot->at(o.x + 10, o.y + 5);
   EXPECT_GT(glow.g, 14 + 4) << glow.text();
@@ -150,7 +150,7 @@ TEST_F(WindowMode, LightThemeGivesTheLightBackground) {
   auto shot = take_screenshot(test_exe_dir() + L"window-mode-light.ppm");
   if (!shot) GTEST_SKIP() << "no screenshot";
   const POINT o = client_origin(w);
-  EXPECT_TRUE(shot->at(o.x + 300, o.y + 500).close_to({242, 245, 244}, 2)) << shot->at(o.x + 300, o.y + 500).text();
+  EXPECT_TRUE(shot->at(o.x + 5, o.y + 500).close_to({242, 245, 244}, 2)) << shot->at(o.x + 5, o.y + 500).text();
 }
 
 TEST_F(WindowMode, CloseHidesAndTheTrayOrASecondStartBringsItBack) {

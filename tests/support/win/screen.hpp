@@ -52,6 +52,7 @@ inline std::optional<Screenshot> take_screenshot(const std::wstring& ppm_path) {
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
     return std::nullopt;
+  WaitForSingleObject(pi.hProcess, 20000);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   for (int waited = 0; waited < 20000 && GetFileAttributesW(ppm_path.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 50)

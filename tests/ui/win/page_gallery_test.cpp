@@ -175,7 +175,7 @@ TEST_F(PageGallery, PausedDimsTheSettingsBlock) {
   const Shot paused = shot("paused");
   const Shot on = shot("all-settings-dark");
   int max_paused = 0, max_on = 0;
-  for (int y = 200; y < 300; ++y)
+  for (int y = 300; y < 400; ++y)
     for (int x = 16; x < 364; ++x) {
       max_paused = std::max(max_paused, luminance(paused.at(x, y)));
       max_on = std::max(max_on, luminance(on.at(x, y)));
