@@ -17,7 +17,6 @@ using namespace vorflux;
 
 struct PageRig {
   PageRig() {
-    testing::map_imgui_keys(ctx);
     for (toolkit::Theme t : {toolkit::Theme::Dark, toolkit::Theme::Light}) apply_ui_style(ctx.style_of(t));
     ctx.set_theme_preference(toolkit::ThemePreference::Dark);
     Config c = default_config();

@@ -4,7 +4,6 @@
 #include <imgui.h>
 
 #include <functional>
-#include <utility>
 #include <optional>
 
 #include "toolkit/ui.hpp"
@@ -20,19 +19,6 @@ struct HeadlessFrame {
 class HeadlessUi {
  public:
   HeadlessUi() {
-    // The key codes of the Windows backend: keyboard navigation is on, and
-    // Dear ImGui asserts that its keys are mapped.
-    ImGui::SetCurrentContext(ctx.imgui());
-    ImGuiIO& io = ImGui::GetIO();
-    const std::pair<ImGuiKey_, int> keys[] = {
-        {ImGuiKey_Tab, 9},          {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39}, {ImGuiKey_UpArrow, 38},
-        {ImGuiKey_DownArrow, 40},   {ImGuiKey_PageUp, 33},    {ImGuiKey_PageDown, 34},   {ImGuiKey_Home, 36},
-        {ImGuiKey_End, 35},         {ImGuiKey_Insert, 45},    {ImGuiKey_Delete, 46},     {ImGuiKey_Backspace, 8},
-        {ImGuiKey_Space, 32},       {ImGuiKey_Enter, 13},     {ImGuiKey_Escape, 27},     {ImGuiKey_KeyPadEnter, 13},
-        {ImGuiKey_A, 'A'},          {ImGuiKey_C, 'C'},        {ImGuiKey_V, 'V'},         {ImGuiKey_X, 'X'},
-        {ImGuiKey_Y, 'Y'},          {ImGuiKey_Z, 'Z'},
-    };
-    for (const auto& [key, code] : keys) io.KeyMap[key] = code;
     frame([](toolkit::Ui&) {});
   }
 

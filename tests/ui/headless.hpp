@@ -6,50 +6,27 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
+#include "support/headless_ui.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/text_styles.hpp"
 
 namespace vorflux::testing {
 
-// The key codes of the Windows backend: keyboard navigation is on, and
-// Dear ImGui asserts that its keys are mapped.
-inline void map_imgui_keys(toolkit::Context& ctx) {
-  ImGui::SetCurrentContext(ctx.imgui());
-  ImGuiIO& io = ImGui::GetIO();
-  const std::pair<ImGuiKey_, int> keys[] = {
-      {ImGuiKey_Tab, 9},          {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39}, {ImGuiKey_UpArrow, 38},
-      {ImGuiKey_DownArrow, 40},   {ImGuiKey_PageUp, 33},    {ImGuiKey_PageDown, 34},   {ImGuiKey_Home, 36},
-      {ImGuiKey_End, 35},         {ImGuiKey_Insert, 45},    {ImGuiKey_Delete, 46},     {ImGuiKey_Backspace, 8},
-      {ImGuiKey_Space, 32},       {ImGuiKey_Enter, 13},     {ImGuiKey_Escape, 27},     {ImGuiKey_KeyPadEnter, 13},
-      {ImGuiKey_A, 'A'},          {ImGuiKey_C, 'C'},        {ImGuiKey_V, 'V'},         {ImGuiKey_X, 'X'},
-      {ImGuiKey_Y, 'Y'},          {ImGuiKey_Z, 'Z'},
-  };
-  for (const auto& [key, code] : keys) io.KeyMap[key] = code;
-}
-
-class PageHeadless {
+class PageHeadless : public HeadlessUi {
  public:
   explicit PageHeadless(toolkit::Vec2 size = {380, 660}) : size_(size) {
-    map_imgui_keys(ctx);
     for (toolkit::Theme t : {toolkit::Theme::Dark, toolkit::Theme::Light}) apply_ui_style(ctx.style_of(t));
     ctx.set_theme_preference(toolkit::ThemePreference::Dark);
     frame([](toolkit::Ui&) {});
   }
   ImDrawData* frame(const std::function<void(toolkit::Ui&)>& f) {
-    ImGui::SetCurrentContext(ctx.imgui());
-    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-    (void)ctx.prepare_fonts();
-    ctx.begin_frame({size_, 1.0f, std::nullopt, false});
-    f(ctx.root_ui());
-    hand_ = ImGui::GetMouseCursor() == ImGuiMouseCursor_Hand;
-    return ctx.end_frame();
-  }
-  void pointer(toolkit::Vec2 p, bool down) {
-    ImGui::SetCurrentContext(ctx.imgui());
-    ImGui::GetIO().MousePos = {p.x, p.y};
-    ImGui::GetIO().MouseDown[0] = down;
+    return HeadlessUi::frame(
+        [&](toolkit::Ui& ui) {
+          f(ui);
+          hand_ = ImGui::GetMouseCursor() == ImGuiMouseCursor_Hand;
+        },
+        {size_, std::nullopt, false});
   }
   // A press and a release at `p`, one frame each, then a frame at rest.
   void click(toolkit::Vec2 p, const std::function<void(toolkit::Ui&)>& f) {
@@ -83,7 +60,6 @@ class PageHeadless {
     return false;
   }
 
-  toolkit::Context ctx;
 
  private:
   toolkit::Vec2 size_;

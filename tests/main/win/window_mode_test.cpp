@@ -17,6 +17,7 @@
 #include "support/temp_dir.hpp"
 #include "support/win/run.hpp"
 #include "support/win/screen.hpp"
+#include "support/win/wait.hpp"
 #include "toolkit/win/runtime.hpp"
 #include "toolkit/win/spawn.hpp"
 #include "util/win/win_util.hpp"
@@ -25,26 +26,6 @@ namespace vorflux::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class F>
-bool wait_until(F&& f, int timeout_ms = 15000) {
-  for (int waited = 0; waited < timeout_ms; waited += 25) {
-    if (f()) return true;
-    Sleep(25);
-  }
-  return f();
-}
-
-// The top-level window of `cls` (and `title`) that belongs to `pid`.
-HWND window_of(DWORD pid, const wchar_t* cls, const wchar_t* title) {
-  HWND w = nullptr;
-  while ((w = FindWindowExW(nullptr, w, cls, title)) != nullptr) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == pid) return w;
-  }
-  return nullptr;
-}
 
 // One vorflux.exe run with its own data folder.
 class Program {

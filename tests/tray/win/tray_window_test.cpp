@@ -8,20 +8,14 @@
 #include <atomic>
 #include <thread>
 
+#include "support/win/wait.hpp"
 #include "tray/win/tray_window.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux {
 namespace {
 
-template <class F>
-bool wait_until(F&& f, int timeout_ms = 10000) {
-  for (int waited = 0; waited < timeout_ms; waited += 20) {
-    if (f()) return true;
-    Sleep(20);
-  }
-  return f();
-}
+using testing::wait_until;
 
 HWND own_menu_window() {
   HWND w = nullptr;

@@ -22,6 +22,7 @@
 #include "support/temp_dir.hpp"
 #include "support/win/run.hpp"
 #include "support/win/screen.hpp"
+#include "support/win/wait.hpp"
 #include "toolkit/win/runtime.hpp"
 #include "toolkit/win/spawn.hpp"
 
@@ -29,15 +30,6 @@ namespace vorflux::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class F>
-bool wait_until(F&& f, int timeout_ms = 15000) {
-  for (int waited = 0; waited < timeout_ms; waited += 50) {
-    if (f()) return true;
-    Sleep(50);
-  }
-  return f();
-}
 
 // Runs a Unix command line and waits until it has ended.
 bool run_unix(const std::string& command, const fs::path& done) {

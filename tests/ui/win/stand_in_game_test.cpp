@@ -15,6 +15,7 @@
 #include "support/temp_dir.hpp"
 #include "support/win/run.hpp"
 #include "support/win/screen.hpp"
+#include "support/win/wait.hpp"
 #include "toolkit/win/runtime.hpp"
 #include "toolkit/win/spawn.hpp"
 
@@ -22,15 +23,6 @@ namespace vorflux::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class F>
-bool wait_until(F&& f, int timeout_ms = 20000) {
-  for (int waited = 0; waited < timeout_ms; waited += 100) {
-    if (f()) return true;
-    Sleep(100);
-  }
-  return f();
-}
 
 struct Started {
   PROCESS_INFORMATION pi{};
@@ -74,15 +66,7 @@ void click(int x, int y) {
   shell("DISPLAY=" + display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
-HWND vorflux_window(DWORD pid) {
-  HWND w = nullptr;
-  while ((w = FindWindowExW(nullptr, w, toolkit::win::window_class_name(), L"Vorflux")) != nullptr) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == pid) return w;
-  }
-  return nullptr;
-}
+HWND vorflux_window(DWORD pid) { return window_of(pid, toolkit::win::window_class_name(), L"Vorflux"); }
 
 struct Box {
   int x0, y0, x1, y1;
