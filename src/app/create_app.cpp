@@ -41,6 +41,22 @@ KnownGamesFile known_games_or_die(const AppPlatform& platform) {
   return std::move(*games);
 }
 
+
+void set_up_looks(Context& ctx, const SharedRef<Config>& config) {
+  for (Theme theme : {Theme::Dark, Theme::Light}) {
+    ctx.set_visuals_of(theme, app_visuals(theme));
+    apply_ui_style(ctx.style_of(theme));
+  }
+  std::string theme;
+  {
+    auto c = config->lock();
+    theme = c->theme;
+  }
+  ctx.set_theme_preference(theme_preference_from(theme));
+}
+
+}  // namespace
+
 FontDefinitions app_fonts(const AppPlatform& platform) {
   FontDefinitions defs = FontDefinitions::defaults();
   std::vector<std::string> fallback;
@@ -60,21 +76,6 @@ FontDefinitions app_fonts(const AppPlatform& platform) {
   defs.families[FontFamily::named("heavy")] = family("inter-heavy");
   return platform.add_fallback_fonts ? platform.add_fallback_fonts(std::move(defs)) : defs;
 }
-
-void set_up_looks(Context& ctx, const SharedRef<Config>& config) {
-  for (Theme theme : {Theme::Dark, Theme::Light}) {
-    ctx.set_visuals_of(theme, app_visuals(theme));
-    apply_ui_style(ctx.style_of(theme));
-  }
-  std::string theme;
-  {
-    auto c = config->lock();
-    theme = c->theme;
-  }
-  ctx.set_theme_preference(theme_preference_from(theme));
-}
-
-}  // namespace
 
 std::optional<std::thread> start_named_thread(std::string_view name, std::function<void()> body,
                                               const std::function<void(std::string_view)>& name_thread) {

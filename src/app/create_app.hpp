@@ -40,6 +40,10 @@ struct AppPlatform {
   AppSeams seams;
 };
 
+// The built-in faces as the three families, each followed by the toolkit's
+// default fallbacks and then the platform's own fallback fonts.
+toolkit::FontDefinitions app_fonts(const AppPlatform& platform);
+
 // A thread with the given name (when the system can name threads).
 [[nodiscard]] std::optional<std::thread> start_named_thread(std::string_view name, std::function<void()> body,
                                               const std::function<void(std::string_view)>& name_thread);

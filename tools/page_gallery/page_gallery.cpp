@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/create_app.hpp"
 #include "app/draw_app.hpp"
 #include "app/logo.hpp"
 #include "app/visual_schemes.hpp"
@@ -158,21 +159,6 @@ std::unique_ptr<AppState> make_state(const Fixture& f, std::shared_ptr<SystemOps
   return app;
 }
 
-FontDefinitions page_fonts() {
-  FontDefinitions defs = FontDefinitions::defaults();
-  std::vector<std::string> fallback = defs.families[FontFamily::proportional()];
-  for (const char* name : {"inter", "inter-semibold", "inter-heavy"})
-    if (auto f = tw::builtin_font(name)) defs.font_data[name] = *f;
-  auto family = [&](const char* first) {
-    std::vector<std::string> v{first};
-    v.insert(v.end(), fallback.begin(), fallback.end());
-    return v;
-  };
-  defs.families[FontFamily::proportional()] = family("inter");
-  defs.families[FontFamily::named("semibold")] = family("inter-semibold");
-  defs.families[FontFamily::named("heavy")] = family("inter-heavy");
-  return defs;
-}
 
 // The state --bench draws when --only names one; else "All settings" open.
 std::string& bench_state() {
@@ -192,7 +178,9 @@ struct GalleryShared {
 class Gallery final : public App {
  public:
   Gallery(Context& ctx, GalleryShared& shared, bool bench) : shared_(shared), bench_(bench) {
-    ctx.set_fonts(page_fonts());
+    AppPlatform fonts;
+    fonts.builtin_font = tw::builtin_font;
+    ctx.set_fonts(app_fonts(fonts));
     for (Theme t : {Theme::Dark, Theme::Light}) {
       ctx.set_visuals_of(t, app_visuals(t));
       apply_ui_style(ctx.style_of(t));
