@@ -83,13 +83,7 @@ class Watcher {
   void recheck() {
     std::vector<std::string> failures;
     if (session_) failures = end_session();
-    {
-      auto state = in_.state->lock();
-      state->current_game.reset();
-      for (std::string& f : failures) state->messages.push_back(std::move(f));
-      ++state->revision;
-    }
-    repaint();
+    clear_current_game(std::move(failures));
     verdict_time_.reset();
   }
 
@@ -98,10 +92,12 @@ class Watcher {
     clear_current_game();
   }
 
-  void clear_current_game() {
+  // No game is current any more; `failures` (of ending its session) are shown.
+  void clear_current_game(std::vector<std::string> failures = {}) {
     {
       auto state = in_.state->lock();
       state->current_game.reset();
+      for (std::string& f : failures) state->messages.push_back(std::move(f));
       ++state->revision;
     }
     repaint();
@@ -214,14 +210,7 @@ class Watcher {
   void tick() {
     GameSession& session = *session_;
     if (!in_.ops->process_alive(session.pid)) {
-      std::vector<std::string> failures = end_session();
-      {
-        auto state = in_.state->lock();
-        state->current_game.reset();
-        for (std::string& f : failures) state->messages.push_back(std::move(f));
-        ++state->revision;
-      }
-      repaint();
+      clear_current_game(end_session());
       return;
     }
 
