@@ -123,7 +123,7 @@ Result<ToolRun> run_hidden_tool(const std::wstring& tool, std::wstring command_l
   if (waited != WAIT_OBJECT_0) return fail(win::last_error_message());
   ToolRun run;
   if (!GetExitCodeProcess(process.get(), &run.exit_code)) return fail(win::last_error_message());
-  (void)out.text(kPipeGrace);
+  // Standard output is only drained, never read: its end is not waited for.
   run.std_err = err.text(kPipeGrace);
   return run;
 }
