@@ -52,12 +52,13 @@ TEST_F(CrashReporter, WindowModeLogsWritesShowsThenEnds) {
 
 TEST_F(CrashReporter, WindowlessModeShowsNoBox) {
   install(false);
+  const int line = __LINE__ + 1;
   EXPECT_THROW(fatal("start tray"), Ended);
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_TRUE(events[0].starts_with("log:crashed: ")) << events[0];
-  EXPECT_TRUE(events[0].ends_with("crash_test.cpp:" + std::to_string(__LINE__ - 3) + ":18:\nstart tray") ||
-              events[0].find(":\nstart tray") != std::string::npos)
-      << events[0];
+  // The place is the call's own: the file from the source root, its line.
+  const std::string place = "log:crashed: tests/platform/crash_test.cpp:" + std::to_string(line) + ":";
+  EXPECT_TRUE(events[0].starts_with(place)) << events[0];
+  EXPECT_TRUE(events[0].ends_with(":\nstart tray")) << events[0];
   EXPECT_EQ(events[2], "end");
 }
 
