@@ -147,11 +147,12 @@ class LineCounter {
   std::uint32_t line_ = 1;
 };
 
-// The parser's own words, without its prefix and without the echo of the
-// text it read, at most a line long:
+}  // namespace
+
+// From what nlohmann says, e.g.
 // "[json.exception.parse_error.101] parse error at line 1, column 6: syntax
 // error while parsing value - invalid literal; last read: 'tru'; expected ..."
-std::string lexer_message(std::string_view what) {
+std::string parser_message(std::string_view what) {
   if (auto p = what.find("parse error"); p != std::string_view::npos) {
     if (auto colon = what.find(": ", p); colon != std::string_view::npos) what.remove_prefix(colon + 2);
   } else if (what.starts_with("[json.exception.")) {
@@ -176,6 +177,8 @@ std::string lexer_message(std::string_view what) {
   }
   return out;
 }
+
+namespace {
 
 bool is_number_char(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
@@ -219,7 +222,7 @@ class TreeBuilder {
   }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    std::string message = ex.id == 406 ? "number out of range" : lexer_message(ex.what());
+    std::string message = ex.id == 406 ? "number out of range" : parser_message(ex.what());
     error_ = with_position(std::move(message), lines_.after(std::min(position, text_.size())));
     return false;
   }
@@ -317,11 +320,9 @@ std::string with_position(std::string message, Position at) {
   return fmt::format("{} at line {} column {}", message, at.line, at.column);
 }
 
-std::string parser_message(std::string_view what) { return lexer_message(what); }
-
 std::string parser_error_text(std::string_view what, std::string_view text, std::size_t offset) {
   LineCounter lines(text);
-  return with_position(lexer_message(what), lines.after(std::min(offset, text.size())));
+  return with_position(parser_message(what), lines.after(std::min(offset, text.size())));
 }
 
 Result<Value> parse(std::string_view text) {
