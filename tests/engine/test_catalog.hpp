@@ -11,6 +11,9 @@ namespace vorflux::testing {
 
 inline constexpr const char* kGameBar = "HKCU\\Software\\Microsoft\\GameBar";
 inline constexpr const char* kDxPrefs = "HKCU\\Software\\Microsoft\\DirectX\\UserGpuPreferences";
+// The per-game key that the catalog's game tweaks write for "game.exe".
+inline constexpr const char* kPerfKey =
+    "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\game.exe\\PerfOptions";
 inline constexpr const char* kProcessorGroup = "54533251-82be-4824-96c1-47b60b740d00";
 inline constexpr const char* kCoreParkingMin = "0cc5b647-c1df-4637-891a-dec35c318583";
 inline constexpr const char* kBestPerformance = "ded574b5-45a0-4f42-8737-46345c09c238";

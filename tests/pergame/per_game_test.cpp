@@ -13,10 +13,8 @@ namespace {
 using testing::FakeOp;
 using testing::FakeOps;
 using testing::kDxPrefs;
+using testing::kPerfKey;
 namespace fs = std::filesystem;
-
-const std::string kPerfKey =
-    "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\game.exe\\PerfOptions";
 
 prior::Registry gpu_prior(std::string path, std::optional<RegData> old = std::nullopt) {
   return prior::Registry{kDxPrefs, std::move(path), std::move(old)};

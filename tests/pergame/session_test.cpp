@@ -17,12 +17,11 @@ namespace {
 using testing::FakeOp;
 using testing::FakeOps;
 using testing::kDxPrefs;
+using testing::kPerfKey;
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kPid = 4242;
 constexpr const char* kGamePath = "C:\\Games\\Game.EXE";
-const std::string kPerfKey =
-    "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\game.exe\\PerfOptions";
 
 Detection game_at(std::string path, std::optional<Genre> genre = std::nullopt) {
   return Detection{DetectionVerdict::game, "Game", std::move(path), DetectedBy::known_game, genre};
