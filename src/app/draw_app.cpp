@@ -33,17 +33,12 @@ namespace {
 // first becomes an error notice. Returns whether a game is current.
 bool take_messages(AppState& app, AppClock::time_point now) {
   bool game = false;
-  std::uint64_t revision = 0;
-  {
-    auto state = app.runtime_state->lock();
-    game = state->current_game.has_value();
-    revision = state->revision;
-  }
-  if (revision == app.last_revision) return game;
-  app.last_revision = revision;
   std::vector<std::string> messages;
   {
     auto state = app.runtime_state->lock();
+    game = state->current_game.has_value();
+    if (state->revision == app.last_revision) return game;
+    app.last_revision = state->revision;
     messages = std::exchange(state->messages, {});
   }
   if (!messages.empty()) set_notice(app, std::move(messages.front()), false, now);
