@@ -56,7 +56,7 @@ void paint_background(Ui& ui, const ThemePalette& palette) {
 void draw_toast(Ui& ui, const Notice& notice, float alpha, const ThemePalette& palette) {
   Context& ctx = ui.ctx();
   Area(Id::make("vorflux.toast"))
-      .anchor(Align2::center_bottom(), {0, (1 - alpha) * 8 - 70})
+      .anchor(Align2::center_bottom(), {0, -toast_offset(alpha)})
       .set_interactable(false)
       .show(ctx, [&](Ui& area) {
         area.set_opacity(alpha);
