@@ -68,7 +68,7 @@ void draw_toast(Ui& ui, const Notice& notice, float alpha, const ThemePalette& p
         card.shadow = {{0, 8}, 24, 0, palette.shadow};
         card.show(area, [&](Ui& content) {
           content.set_max_width(kToastMaxWidth);
-          content.horizontal([&](Ui& row) { notice_row(row, notice.ok, palette, notice); });
+          content.horizontal([&](Ui& row) { notice_row(row, palette, notice); });
         });
       });
   ctx.request_repaint();
@@ -76,9 +76,9 @@ void draw_toast(Ui& ui, const Notice& notice, float alpha, const ThemePalette& p
 
 }  // namespace
 
-void notice_row(Ui& row, bool ok, const ThemePalette& palette, const Notice& notice) {
+void notice_row(Ui& row, const ThemePalette& palette, const Notice& notice) {
   Response dot = row.allocate_exact_size({8, 8}, Sense::hover_only());
-  row.painter().circle_filled(dot.rect.center(), 3, ok ? palette.accent : palette.error);
+  row.painter().circle_filled(dot.rect.center(), 3, notice.ok ? palette.accent : palette.error);
   row.label(RichText(notice.text).small().color(palette.text), WrapMode::Wrap);
 }
 
