@@ -110,7 +110,9 @@ Result<std::unique_ptr<AppState>> create_app(CreationContext& cc, std::unique_pt
   std::vector<Tweak> watcher_tweaks;
   for (const Tweak& t : inputs->tweaks) watcher_tweaks.push_back(clone_tweak(t));
 
-  KnownGamesFile watcher_games = known_games_or_die(platform);
+  // One parse of the built-in list: the watcher gets a copy, the window keeps it.
+  KnownGamesFile known_games = known_games_or_die(platform);
+  KnownGamesFile watcher_games = known_games;
   auto genres = std::make_shared<const GenreDb>(load_genre_db());
 
   start_or_die(platform, "", [state = inputs->runtime_state, repaint, scan = platform.scan] {
@@ -136,7 +138,7 @@ Result<std::unique_ptr<AppState>> create_app(CreationContext& cc, std::unique_pt
   }
 
   auto app = std::make_unique<AppState>();
-  app->known_games = known_games_or_die(platform);
+  app->known_games = std::move(known_games);
 
   ctx.set_fonts(app_fonts(platform));
   set_up_looks(ctx, inputs->config);

@@ -33,17 +33,12 @@ namespace {
 // first becomes an error notice. Returns whether a game is current.
 bool take_messages(AppState& app, AppClock::time_point now) {
   bool game = false;
-  std::uint64_t revision = 0;
-  {
-    auto state = app.runtime_state->lock();
-    game = state->current_game.has_value();
-    revision = state->revision;
-  }
-  if (revision == app.last_revision) return game;
-  app.last_revision = revision;
   std::vector<std::string> messages;
   {
     auto state = app.runtime_state->lock();
+    game = state->current_game.has_value();
+    if (state->revision == app.last_revision) return game;
+    app.last_revision = state->revision;
     messages = std::exchange(state->messages, {});
   }
   if (!messages.empty()) set_notice(app, std::move(messages.front()), false, now);
@@ -61,7 +56,7 @@ void paint_background(Ui& ui, const ThemePalette& palette) {
 void draw_toast(Ui& ui, const Notice& notice, float alpha, const ThemePalette& palette) {
   Context& ctx = ui.ctx();
   Area(Id::make("vorflux.toast"))
-      .anchor(Align2::center_bottom(), {0, (1 - alpha) * 8 - 70})
+      .anchor(Align2::center_bottom(), {0, -toast_offset(alpha)})
       .set_interactable(false)
       .show(ctx, [&](Ui& area) {
         area.set_opacity(alpha);
@@ -73,7 +68,7 @@ void draw_toast(Ui& ui, const Notice& notice, float alpha, const ThemePalette& p
         card.shadow = {{0, 8}, 24, 0, palette.shadow};
         card.show(area, [&](Ui& content) {
           content.set_max_width(kToastMaxWidth);
-          content.horizontal([&](Ui& row) { notice_row(row, notice.ok, palette, notice); });
+          content.horizontal([&](Ui& row) { notice_row(row, palette, notice); });
         });
       });
   ctx.request_repaint();
@@ -81,9 +76,9 @@ void draw_toast(Ui& ui, const Notice& notice, float alpha, const ThemePalette& p
 
 }  // namespace
 
-void notice_row(Ui& row, bool ok, const ThemePalette& palette, const Notice& notice) {
+void notice_row(Ui& row, const ThemePalette& palette, const Notice& notice) {
   Response dot = row.allocate_exact_size({8, 8}, Sense::hover_only());
-  row.painter().circle_filled(dot.rect.center(), 3, ok ? palette.accent : palette.error);
+  row.painter().circle_filled(dot.rect.center(), 3, notice.ok ? palette.accent : palette.error);
   row.label(RichText(notice.text).small().color(palette.text), WrapMode::Wrap);
 }
 

@@ -26,6 +26,6 @@ float toast_offset(float alpha);
 
 void draw_app(AppState& app, toolkit::Ui& ui, AppClock::time_point now);
 
-void notice_row(toolkit::Ui& row, bool ok, const ThemePalette& palette, const Notice& notice);
+void notice_row(toolkit::Ui& row, const ThemePalette& palette, const Notice& notice);
 
 }  // namespace vorflux

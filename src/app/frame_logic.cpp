@@ -43,12 +43,14 @@ void close_to_tray(AppState& app, toolkit::Context& ctx) {
 
 void update_tray(AppState& app, TrayPort& tray, TrayShared& shared) {
   std::optional<std::string> name;
+  std::uint8_t present = 0;
   {
     auto state = app.runtime_state->lock();
+    present = state->current_game ? 1 : 0;
+    if (app.tray_game_shown != 2 && app.tray_game_shown == present) return;
+    // The name is copied only when the tooltip changes, not every frame.
     if (state->current_game) name = state->current_game->name;
   }
-  const std::uint8_t present = name ? 1 : 0;
-  if (app.tray_game_shown != 2 && app.tray_game_shown == present) return;
   app.tray_game_shown = present;
   store_tray_tooltip(shared, tray_tooltip_for(name));
   if (std::uintptr_t window = app.tray_window_cell->load(); window != 0) tray.post_game_running(window, present == 1);

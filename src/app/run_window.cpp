@@ -119,10 +119,6 @@ void run_window(bool start_in_tray, const WindowPlatform& platform) {
   wait_for_watcher(platform, inputs.watcher_slot);
 }
 
-}  // namespace vorflux
-
-namespace vorflux {
-
 bool instance_is_ours(bool got_handle, std::uint32_t last_error) { return got_handle && last_error != 183; }
 
 bool hand_off_to_running(InstanceWindows& windows) {

@@ -52,10 +52,6 @@ struct WindowPlatform {
 
 void run_window(bool start_in_tray, const WindowPlatform& platform);
 
-}  // namespace vorflux
-
-namespace vorflux {
-
 // The single-instance mutex is ours when the call gave a handle and the
 // mutex did not exist before (ERROR_ALREADY_EXISTS, 183).
 bool instance_is_ours(bool got_handle, std::uint32_t last_error);
