@@ -38,6 +38,28 @@ struct Screenshot {
   }
 };
 
+// A binary PPM (P6, 8 bits a channel), or nothing when it is not one or
+// is cut short.
+inline std::optional<Screenshot> read_ppm(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  auto token = [&in] {
+    std::string t;
+    while (in >> t && t[0] == '#') std::getline(in, t);
+    return t;
+  };
+  Screenshot s;
+  const std::string magic = token();
+  s.w = std::atoi(token().c_str());
+  s.h = std::atoi(token().c_str());
+  const int maxval = std::atoi(token().c_str());
+  in.get();
+  if (magic != "P6" || maxval != 255 || s.w <= 0 || s.h <= 0) return std::nullopt;
+  s.rgb.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 3);
+  in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
+  if (static_cast<size_t>(in.gcount()) != s.rgb.size()) return std::nullopt;
+  return s;
+}
+
 // The whole X display, or nothing when there is none or the tools fail.
 inline std::optional<Screenshot> take_screenshot(const std::wstring& ppm_path) {
   wchar_t display[64];
@@ -57,23 +79,7 @@ inline std::optional<Screenshot> take_screenshot(const std::wstring& ppm_path) {
   CloseHandle(pi.hThread);
   for (int waited = 0; waited < 20000 && GetFileAttributesW(ppm_path.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 50)
     Sleep(50);
-  std::ifstream in(std::filesystem::path(ppm_path), std::ios::binary);
-  auto token = [&in] {
-    std::string t;
-    while (in >> t && t[0] == '#') std::getline(in, t);
-    return t;
-  };
-  Screenshot s;
-  const std::string magic = token();
-  s.w = std::atoi(token().c_str());
-  s.h = std::atoi(token().c_str());
-  const int maxval = std::atoi(token().c_str());
-  in.get();
-  if (magic != "P6" || maxval != 255 || s.w <= 0 || s.h <= 0) return std::nullopt;
-  s.rgb.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 3);
-  in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
-  if (static_cast<size_t>(in.gcount()) != s.rgb.size()) return std::nullopt;
-  return s;
+  return read_ppm(std::filesystem::path(ppm_path));
 }
 
 }  // namespace vorflux::testing
