@@ -34,6 +34,7 @@
 #include "app/logo.hpp"
 #include "app/visual_schemes.hpp"
 #include "catalog/catalog.hpp"
+#include "platform/win/console.hpp"
 #include "platform/win/win_ops.hpp"
 #include "support/fake_ops.hpp"
 #include "support/win/screen.hpp"
@@ -55,13 +56,7 @@ namespace {
 
 constexpr const wchar_t* kTitle = L"Vorflux page gallery";
 
-void out(const std::string& line) {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
-  std::string s = line + "\n";
-  DWORD n = 0;
-  WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
-}
+void out(const std::string& line) { write_stdout(line + "\n"); }
 
 struct Fixture {
   std::string name;
