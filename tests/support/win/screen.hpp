@@ -1,6 +1,7 @@
 #pragma once
 // Pixels on the X display the Windows tests run on: a screenshot taken by a
-// Unix command run through Wine, read back as a PPM image.
+// Unix command run through Wine, read back as a PPM image; and such Unix
+// commands themselves (xdotool clicks).
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/win/wait.hpp"
+
 namespace vorflux::testing {
 
 // A Z: path of Wine as the Unix path it stands for.
@@ -20,6 +23,23 @@ inline std::string unix_path(const std::wstring& win) {
   for (char& ch : s)
     if (ch == '\\') ch = '/';
   return s;
+}
+
+// Runs a Unix command line through /bin/sh and waits until it has ended,
+// as the file it touches last shows.
+inline bool run_unix(const std::string& command, const std::filesystem::path& done) {
+  std::error_code ec;
+  std::filesystem::remove(done, ec);
+  const std::string sh = "/bin/sh -c \"" + command + "; touch '" + unix_path(done.wstring()) + "'\"";
+  std::wstring line(sh.begin(), sh.end());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return wait_until([&] { return std::filesystem::exists(done); }, 20000);
 }
 
 struct Rgb {
