@@ -21,10 +21,6 @@ void BM_HomePageFrameWithARunningGame(benchmark::State& state) {
 }
 BENCHMARK(BM_HomePageFrameWithARunningGame)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-namespace {
-
 void BM_HomePageFrameWaitingWithLastGame(benchmark::State& state) {
   vorflux::testing::HeadlessUi h;
   vorflux::testing::UiRig rig;

@@ -2,14 +2,12 @@
 // context (layout and drawing, no renderer), over the fake machine: plain,
 // and with the status cache rebuilt.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include "app/draw_app.hpp"
 #include "catalog/catalog.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/headless.hpp"
-#include "ui/text_styles.hpp"
 
 namespace {
 
@@ -17,8 +15,6 @@ using namespace vorflux;
 
 struct PageRig {
   PageRig() {
-    for (toolkit::Theme t : {toolkit::Theme::Dark, toolkit::Theme::Light}) apply_ui_style(ctx.style_of(t));
-    ctx.set_theme_preference(toolkit::ThemePreference::Dark);
     Config c = default_config();
     c.first_run_done = true;
     c.show_all_settings = true;
@@ -30,15 +26,10 @@ struct PageRig {
     for (int i = 0; i < 3; ++i) frame();
   }
   void frame() {
-    ImGui::SetCurrentContext(ctx.imgui());
-    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-    (void)ctx.prepare_fonts();
-    ctx.begin_frame({{380, 660}, 1.0f, std::nullopt, false});
-    draw_app(app, ctx.root_ui(), ctx.now());
-    ctx.end_frame();
+    h.frame([&](toolkit::Ui& ui) { draw_app(app, ui, h.ctx.now()); });
   }
   testing::TempDir dir{"page-bench"};
-  toolkit::Context ctx;
+  testing::PageHeadless h;
   AppState app;
 };
 

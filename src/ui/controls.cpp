@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/text_styles.hpp"
+
 namespace vorflux {
 
 using namespace toolkit;
@@ -10,7 +12,6 @@ using namespace toolkit;
 namespace {
 
 constexpr float kHoverSeconds = 0.12f;
-const FontFamily kSemibold = FontFamily::named("semibold");
 
 Color32 half(Color32 c) { return multiply(c, 0.5f); }
 
@@ -31,7 +32,7 @@ void accent_fill(const Painter& painter, const Rect& rect, float radius) {
 
 Response primary_button(Ui& ui, std::string_view text) {
   const ThemePalette& p = current_palette(ui.ctx());
-  Galley g = ui.layout_text(RichText(std::string(text)).family(kSemibold).size(13).color(p.on_accent));
+  Galley g = ui.layout_text(RichText(std::string(text)).family(semibold_family()).size(13).color(p.on_accent));
   const Rect space = ui.allocate_space({g.size.x + 30, 34});
   const Rect rect = Align2::center_center().align_size_within({g.size.x + 30, 34}, space);
   const Id id = Id::make("primary").with(text);
@@ -54,7 +55,7 @@ Response primary_button(Ui& ui, std::string_view text) {
 
 Response secondary_button(Ui& ui, std::string_view text) {
   const ThemePalette& p = current_palette(ui.ctx());
-  Galley g = ui.layout_text(RichText(std::string(text)).family(kSemibold).size(13).color(p.text));
+  Galley g = ui.layout_text(RichText(std::string(text)).family(semibold_family()).size(13).color(p.text));
   const Rect space = ui.allocate_space({g.size.x + 28, 34});
   const Rect rect = Align2::center_center().align_size_within({g.size.x + 28, 34}, space);
   Response r = ui.interact(rect, Id::make("secondary").with(text), Sense::click());
@@ -121,7 +122,7 @@ std::optional<std::string> choice_control(Ui& ui, const std::vector<ChoiceOption
       paint.rect_filled(seg, CornerRadius::same(8), half(p.card));
       text = p.text;
     }
-    Galley g = ui.layout_text(RichText(o.label).family(kSemibold).size(12).color(text));
+    Galley g = ui.layout_text(RichText(o.label).family(semibold_family()).size(12).color(text));
     const float content = g.size.x + (selected ? 9.0f : 0.0f);
     const float x0 = seg.center().x - content / 2;
     const float cy = seg.center().y;

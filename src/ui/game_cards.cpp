@@ -4,6 +4,7 @@
 #include "ui/controls.hpp"
 #include "ui/game_type_picker.hpp"
 #include "ui/icon_textures.hpp"
+#include "ui/text_styles.hpp"
 
 namespace vorflux {
 
@@ -64,7 +65,7 @@ void current_game_card(Ui& row, const RunningGame& game, AppState& app, const Th
   row.add_space(4);
   row.vertical([&](Ui& col) {
     col.horizontal([&](Ui& line) { game_status_line(line, paused, p); });
-    col.label(RichText(game.name).family(FontFamily::named("semibold")).size(17).color(p.text));
+    col.label(RichText(game.name).family(semibold_family()).size(17).color(p.text));
     col.horizontal([&](Ui& line) { game_type_picker(line, game.genre, game.exe_path, game.started, p, app); });
   });
 }
@@ -75,7 +76,7 @@ void waiting_card(Ui& row, const ThemePalette& p) {
   row.add_space(4);
   row.vertical([&](Ui& col) {
     col.label(caption_text("Waiting for a game", p.text_faint));
-    col.label(RichText("No game running").family(FontFamily::named("semibold")).size(16).color(p.text));
+    col.label(RichText("No game running").family(semibold_family()).size(16).color(p.text));
     col.label(RichText("Start a game. Vorflux detects it and optimizes while you play.").small().color(p.text_muted));
   });
 }

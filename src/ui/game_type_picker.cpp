@@ -2,6 +2,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/game_type_view.hpp"
+#include "ui/text_styles.hpp"
 #include "ui/tweak_section.hpp"
 #include "util/exe_key.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 // The pill; returns its response.
 Response genre_pill(Ui& row, std::string_view label, const ThemePalette& p) {
-  const FontId font{11.5f, FontFamily::named("semibold")};
+  const FontId font{11.5f, semibold_family()};
   Galley text = row.ctx().layout(label, {font, p.ok_text});
   Response r = row.allocate_exact_size({text.size.x + 30, 22}, Sense::click());
   if (r.hovered) row.ctx().set_cursor_icon(CursorIcon::PointingHand);

@@ -90,7 +90,7 @@ void stat_tile(const Painter& painter, const Rect& rect, const StatTile& tile, b
   painter.text(rect.min + Vec2{10, 8}, Align2::left_top(), tile.value, {22, FontFamily::named("heavy")},
                first ? p.ok_text : p.text);
   painter.text({rect.left() + 10, rect.bottom() - 8}, {Align::Min, Align::Max}, tile.caption,
-               {9, FontFamily::named("semibold")}, p.text_muted);
+               {9, semibold_family()}, p.text_muted);
 }
 
 void stat_tiles_row(Ui& ui, const StatTiles& tiles) {

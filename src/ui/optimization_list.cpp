@@ -4,6 +4,7 @@
 
 #include "toolkit/color.hpp"
 #include "ui/optimization_row_view.hpp"
+#include "ui/text_styles.hpp"
 
 namespace vorflux {
 
@@ -12,7 +13,7 @@ using namespace toolkit;
 void optimizations_active_label(Ui& row, std::uint64_t active, const ThemePalette& p,
                                 const std::optional<std::string>& genre_part) {
   row.label(RichText(fmt::format("{}", active)).family(FontFamily::named("heavy")).size(15).color(p.ok_text));
-  row.label(RichText("optimizations active").family(FontFamily::named("semibold")).size(13).color(p.text));
+  row.label(RichText("optimizations active").family(semibold_family()).size(13).color(p.text));
   if (!genre_part) return;
   row.with_layout(Layout::right_to_left(), [&](Ui& rtl) { rtl.label(RichText(*genre_part).small().color(p.text_muted)); });
 }
@@ -27,7 +28,7 @@ void skipped_tip_row(Ui& row, const Optimization& item, const ThemePalette& p, b
   row.painter().line(tick, {1.6f, c});
   RichText title(v.title);
   if (game_specific)
-    title.family(FontFamily::named("semibold")).size(12);
+    title.family(semibold_family()).size(12);
   else
     title.size(11.5f);
   Response r = row.label(title.color(p.text));

@@ -78,8 +78,8 @@ void home_block(Ui& ui, PageInputs& in, const ThemePalette& p) {
   {
     auto s = app.runtime_state->lock();
     home.game = s->current_game;
+    home.installed_count = s->installed_games.size();
   }
-  home.installed_count = app.runtime_state->lock()->installed_games.size();
   home.paused = app.config->lock()->paused;
   const bool active = home.game && !home.paused;
 

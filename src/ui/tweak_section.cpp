@@ -6,6 +6,7 @@
 
 #include "ui/actions.hpp"
 #include "ui/controls.hpp"
+#include "ui/text_styles.hpp"
 
 namespace vorflux {
 
@@ -14,7 +15,6 @@ namespace ts = tweak_states;
 
 namespace {
 
-const FontFamily kSemibold = FontFamily::named("semibold");
 constexpr float kSwitchSeconds = 0.18f;
 
 RichText small(std::string text, Color32 c) { return RichText(std::move(text)).small().color(c); }
@@ -82,7 +82,7 @@ void badge(Ui& ui, std::string_view text, Color32 text_color, Color32 fill) {
   f.corner_radius = CornerRadius::same(99);
   f.inner_margin = {8, 8, 3, 3};
   f.show(ui, [&](Ui& in) {
-    in.label(RichText(std::string(text)).family(kSemibold).size(11).color(text_color), WrapMode::Extend);
+    in.label(RichText(std::string(text)).family(semibold_family()).size(11).color(text_color), WrapMode::Extend);
   });
 }
 
@@ -150,7 +150,7 @@ void section_title_block(Ui& ui, std::string_view title, const ThemePalette& p,
 
 void tweak_title_row(Ui& ui, const Tweak& tweak, bool unavailable, const ThemePalette& p) {
   ui.horizontal_wrapped([&](Ui& row) {
-    row.label(RichText(tweak.title).family(kSemibold).size(13.5f).color(unavailable ? p.text_muted : p.text),
+    row.label(RichText(tweak.title).family(semibold_family()).size(13.5f).color(unavailable ? p.text_muted : p.text),
               WrapMode::Wrap);
   });
 }
@@ -287,7 +287,7 @@ void section_header(Ui& ui, bool open, const ThemePalette& p, std::size_t tweak_
   ui.horizontal([&](Ui& row) {
     const Rect m = row.allocate_exact_size({10, 14}, Sense::hover_only()).rect;
     open_marker(row.painter(), m.center(), open, p.text_muted);
-    row.label(RichText("All settings").family(kSemibold).size(13).color(p.text), WrapMode::Extend);
+    row.label(RichText("All settings").family(semibold_family()).size(13).color(p.text), WrapMode::Extend);
     row.label(small(fmt::format("{} of {} on", on_count, tweak_count), p.text_muted), WrapMode::Extend);
     if (open || !summary) return;
     row.with_layout(Layout::right_to_left(), [&](Ui& rtl) {

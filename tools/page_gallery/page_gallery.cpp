@@ -34,8 +34,11 @@
 #include "app/logo.hpp"
 #include "app/visual_schemes.hpp"
 #include "catalog/catalog.hpp"
+#include "platform/win/console.hpp"
 #include "platform/win/win_ops.hpp"
 #include "support/fake_ops.hpp"
+#include "support/win/screen.hpp"
+#include "support/win/wait.hpp"
 #include "toolkit/win/runtime.hpp"
 #include "ui/actions.hpp"
 #include "ui/game_type_picker.hpp"
@@ -53,13 +56,7 @@ namespace {
 
 constexpr const wchar_t* kTitle = L"Vorflux page gallery";
 
-void out(const std::string& line) {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
-  std::string s = line + "\n";
-  DWORD n = 0;
-  WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
-}
+void out(const std::string& line) { write_stdout(line + "\n"); }
 
 struct Fixture {
   std::string name;
@@ -276,42 +273,6 @@ void resize_client(HWND w, Vec2 size) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool wait_for(const std::function<bool()>& ok, int ms) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (ok()) return true;
-    Sleep(20);
-  }
-  return ok();
-}
-
-std::string unix_path(const fs::path& p) {
-  std::string s = p.string();
-  if (s.size() > 2 && (s[0] == 'Z' || s[0] == 'z') && s[1] == ':') s = s.substr(2);
-  for (char& ch : s)
-    if (ch == '\\') ch = '/';
-  return s;
-}
-
-// The X screen as a PPM, through the Unix screenshot script.
-bool screenshot(const fs::path& file) {
-  wchar_t display[64];
-  DWORD dn = GetEnvironmentVariableW(L"DISPLAY", display, 64);
-  if (dn == 0 || dn >= 64) return false;
-  std::error_code ec;
-  fs::remove(file, ec);
-  std::string cmd = "/bin/sh " + std::string(VORFLUX_SOURCE_DIR) + "/tests/toolkit/screenshot.sh " +
-                    std::string(display, display + dn) + " " + unix_path(file);
-  std::wstring line(cmd.begin(), cmd.end());
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return false;
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return wait_for([&] { return fs::exists(file); }, 20000);
-}
-
 // A state's name against --only: the name itself, or a prefix ending in "*".
 bool matches(const std::string& name, const std::string& only) {
   if (only.ends_with('*')) return name.starts_with(only.substr(0, only.size() - 1));
@@ -320,21 +281,21 @@ bool matches(const std::string& name, const std::string& only) {
 
 void shots(GalleryShared& shared, const fs::path& folder, const std::string& only) {
   HWND w = nullptr;
-  wait_for([&] { return (w = own_window()) != nullptr; }, 20000);
+  vorflux::testing::wait_until([&] { return (w = own_window()) != nullptr; }, 20000);
   const auto& list = fixtures();
   for (size_t i = 0; i < list.size(); ++i) {
     if (!only.empty() && !matches(list[i].name, only)) continue;
     resize_client(w, list[i].size);
     shared.wanted.store(static_cast<int>(i));
     shared.repaint.request_repaint();
-    const bool drawn = wait_for([&] { return shared.shown.load() == static_cast<int>(i) && shared.frames_in_state.load() >= 12; }, 20000);
+    const bool drawn = vorflux::testing::wait_until([&] { return shared.shown.load() == static_cast<int>(i) && shared.frames_in_state.load() >= 12; }, 20000);
     Sleep(600);  // the last frame is on screen
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
     RECT cr;
     GetClientRect(w, &cr);
     const fs::path ppm = folder / (list[i].name + ".ppm");
-    const bool shot = drawn && screenshot(ppm);
+    const bool shot = drawn && vorflux::testing::take_screenshot(ppm.wstring()).has_value();
     FILE* f = _wfopen((folder / (list[i].name + ".txt")).c_str(), L"w");
     if (f) {
       std::fprintf(f, "%ld %ld %ld %ld\n", origin.x, origin.y, cr.right, cr.bottom);
@@ -402,7 +363,7 @@ int wmain(int argc, wchar_t** argv) {
       script = std::thread([&shared, gallery, ctx, bench_frames] {
         shared.wanted.store(0);
         shared.repaint.request_repaint();
-        wait_for([&] { return shared.shown.load() == 0; }, 20000);
+        vorflux::testing::wait_until([&] { return shared.shown.load() == 0; }, 20000);
         Sleep(500);
         // Plain frames: the status cache is valid for 5 s, so a rebuild
         // every few hundred frames is part of the figure.
@@ -413,7 +374,7 @@ int wmain(int argc, wchar_t** argv) {
             gallery->invalidate_next_ = rebuild;
             const uint64_t before = shared.frames.load();
             shared.repaint.request_repaint();
-            wait_for([&] { return shared.frames.load() > before; }, 5000);
+            vorflux::testing::wait_until([&] { return shared.frames.load() > before; }, 5000);
           }
           gallery->invalidate_next_ = false;
           const uint64_t frames = ctx->stats().frames - f0;

@@ -1,6 +1,7 @@
 #pragma once
 // Pixels on the X display the Windows tests run on: a screenshot taken by a
-// Unix command run through Wine, read back as a PPM image.
+// Unix command run through Wine, read back as a PPM image; and such Unix
+// commands themselves (xdotool clicks).
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/win/wait.hpp"
+
 namespace vorflux::testing {
 
 // A Z: path of Wine as the Unix path it stands for.
@@ -20,6 +23,23 @@ inline std::string unix_path(const std::wstring& win) {
   for (char& ch : s)
     if (ch == '\\') ch = '/';
   return s;
+}
+
+// Runs a Unix command line through /bin/sh and waits until it has ended,
+// as the file it touches last shows.
+inline bool run_unix(const std::string& command, const std::filesystem::path& done) {
+  std::error_code ec;
+  std::filesystem::remove(done, ec);
+  const std::string sh = "/bin/sh -c \"" + command + "; touch '" + unix_path(done.wstring()) + "'\"";
+  std::wstring line(sh.begin(), sh.end());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    return false;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return wait_until([&] { return std::filesystem::exists(done); }, 20000);
 }
 
 struct Rgb {
@@ -37,6 +57,28 @@ struct Screenshot {
     return {p[0], p[1], p[2]};
   }
 };
+
+// A binary PPM (P6, 8 bits a channel), or nothing when it is not one or
+// is cut short.
+inline std::optional<Screenshot> read_ppm(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  auto token = [&in] {
+    std::string t;
+    while (in >> t && t[0] == '#') std::getline(in, t);
+    return t;
+  };
+  Screenshot s;
+  const std::string magic = token();
+  s.w = std::atoi(token().c_str());
+  s.h = std::atoi(token().c_str());
+  const int maxval = std::atoi(token().c_str());
+  in.get();
+  if (magic != "P6" || maxval != 255 || s.w <= 0 || s.h <= 0) return std::nullopt;
+  s.rgb.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 3);
+  in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
+  if (static_cast<size_t>(in.gcount()) != s.rgb.size()) return std::nullopt;
+  return s;
+}
 
 // The whole X display, or nothing when there is none or the tools fail.
 inline std::optional<Screenshot> take_screenshot(const std::wstring& ppm_path) {
@@ -57,23 +99,7 @@ inline std::optional<Screenshot> take_screenshot(const std::wstring& ppm_path) {
   CloseHandle(pi.hThread);
   for (int waited = 0; waited < 20000 && GetFileAttributesW(ppm_path.c_str()) == INVALID_FILE_ATTRIBUTES; waited += 50)
     Sleep(50);
-  std::ifstream in(std::filesystem::path(ppm_path), std::ios::binary);
-  auto token = [&in] {
-    std::string t;
-    while (in >> t && t[0] == '#') std::getline(in, t);
-    return t;
-  };
-  Screenshot s;
-  const std::string magic = token();
-  s.w = std::atoi(token().c_str());
-  s.h = std::atoi(token().c_str());
-  const int maxval = std::atoi(token().c_str());
-  in.get();
-  if (magic != "P6" || maxval != 255 || s.w <= 0 || s.h <= 0) return std::nullopt;
-  s.rgb.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 3);
-  in.read(reinterpret_cast<char*>(s.rgb.data()), static_cast<std::streamsize>(s.rgb.size()));
-  if (static_cast<size_t>(in.gcount()) != s.rgb.size()) return std::nullopt;
-  return s;
+  return read_ppm(std::filesystem::path(ppm_path));
 }
 
 }  // namespace vorflux::testing

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,21 +51,10 @@ std::optional<Picture> load(const fs::path& dir, const std::string& name) {
   int w = 0, h = 0;
   std::ifstream t(dir / (name + ".txt"));
   if (!(t >> p.ox >> p.oy >> w >> h)) return std::nullopt;
-  std::ifstream in(dir / (name + ".ppm"), std::ios::binary);
-  auto token = [&in] {
-    std::string t;
-    while (in >> t && t[0] == '#') std::getline(in, t);
-    return t;
-  };
-  const std::string magic = token();
-  p.s.w = std::atoi(token().c_str());
-  p.s.h = std::atoi(token().c_str());
-  const int maxval = std::atoi(token().c_str());
-  in.get();
-  if (magic != "P6" || maxval != 255 || p.s.w <= 0 || p.s.h <= 0) return std::nullopt;
-  p.s.rgb.resize(static_cast<size_t>(p.s.w) * static_cast<size_t>(p.s.h) * 3);
-  in.read(reinterpret_cast<char*>(p.s.rgb.data()), static_cast<std::streamsize>(p.s.rgb.size()));
-  return in ? std::optional<Picture>(std::move(p)) : std::nullopt;
+  auto s = read_ppm(dir / (name + ".ppm"));
+  if (!s) return std::nullopt;
+  p.s = std::move(*s);
+  return p;
 }
 
 auto like(Rgb c, int tol) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/win/run.hpp"
+#include "support/win/screen.hpp"
 #include "toolkit/color.hpp"
 #include "toolkit/win/spawn.hpp"
 
@@ -42,18 +43,8 @@ std::optional<Shot> load_shot(const fs::path& dir, const std::string& name) {
     std::ifstream t(dir / (name + ".txt"));
     if (!(t >> ox >> oy >> cw >> ch)) return std::nullopt;
   }
-  std::ifstream in(dir / (name + ".ppm"), std::ios::binary);
-  // Header fields, with "#" comments between them.
-  auto field = [&](std::string& f) {
-    while (in >> f && f.starts_with("#")) in.ignore(1 << 20, '\n');
-    return static_cast<bool>(in);
-  };
-  std::string magic, ws, hs, ms;
-  if (!field(magic) || magic != "P6" || !field(ws) || !field(hs) || !field(ms)) return std::nullopt;
-  const int W = std::stoi(ws), H = std::stoi(hs);
-  in.get();
-  std::vector<uint8_t> all(static_cast<size_t>(W) * H * 3);
-  in.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(all.size()));
+  const auto all = testing::read_ppm(dir / (name + ".ppm"));
+  if (!all) return std::nullopt;
   Shot s;
   s.w = cw;
   s.h = ch;
@@ -63,7 +54,7 @@ std::optional<Shot> load_shot(const fs::path& dir, const std::string& name) {
       for (int c = 0; c < 3; ++c) {
         const int sx = ox + x, sy = oy + y;
         s.rgb[(static_cast<size_t>(y) * cw + x) * 3 + c] =
-            sx < W && sy < H ? all[(static_cast<size_t>(sy) * W + sx) * 3 + c] : 0;
+            sx < all->w && sy < all->h ? all->rgb[(static_cast<size_t>(sy) * all->w + sx) * 3 + c] : 0;
       }
   return s;
 }

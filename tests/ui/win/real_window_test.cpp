@@ -31,22 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a Unix command line and waits until it has ended.
-bool run_unix(const std::string& command, const fs::path& done) {
-  std::error_code ec;
-  fs::remove(done, ec);
-  const std::string sh = "/bin/sh -c \"" + command + "; touch '" + unix_path(done.wstring()) + "'\"";
-  std::wstring line(sh.begin(), sh.end());
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return false;
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return wait_until([&] { return fs::exists(done); }, 20000);
-}
-
 class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {

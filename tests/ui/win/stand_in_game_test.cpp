@@ -43,19 +43,6 @@ void start(Started& s, const std::wstring& exe, const std::wstring& args, const 
   s.ok = toolkit::testing::start_to_file(exe, cmd, log, 0, s.pi);
 }
 
-// A Unix command through /bin/sh, waited for.
-void shell(const std::string& command) {
-  std::wstring line = L"/bin/sh -c \"" + std::wstring(command.begin(), command.end()) + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-    return;
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-}
-
 std::string display() {
   wchar_t d[64];
   const DWORD n = GetEnvironmentVariableW(L"DISPLAY", d, 64);
@@ -63,7 +50,8 @@ std::string display() {
 }
 
 void click(int x, int y) {
-  shell("DISPLAY=" + display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  (void)run_unix("DISPLAY=" + display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1",
+                 fs::path(test_exe_dir() + L"stand-in-xdotool.done"));
 }
 
 HWND vorflux_window(DWORD pid) { return window_of(pid, toolkit::win::window_class_name(), L"Vorflux"); }
