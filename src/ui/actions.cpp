@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "catalog/debug_text.hpp"
@@ -31,33 +32,28 @@ std::vector<std::string> restore_per_game_locked(AppState& app) {
   return restore_per_game(*store, *app.engine.ops);
 }
 
-}  // namespace
-
-void save_config_or_notify(AppState& app) {
+// The save step; a failure is the notice and comes back with its text.
+Status save_step(AppState& app) {
   const Config copy = config_copy(app);
-  if (Status s = save_config(app.data_folder, copy); !s)
-    note(app, fmt::format("Could not save settings: {}", s.error()), false);
+  Status s = save_config(app.data_folder, copy);
+  if (s) return s;
+  const std::string text = fmt::format("Could not save settings: {}", s.error());
+  note(app, text, false);
+  return fail(text);
 }
 
-Status toggle_start_with_windows(AppState& app, bool on) {
-  Status s = app.seams.set_start_with_windows ? app.seams.set_start_with_windows(on)
-                                             : Status(fail("start with Windows is not available"));
-  if (!s) {
-    note(app, fmt::format("Could not change start with Windows: {}", s.error()), false);
-    return s;
-  }
-  app.config->lock()->start_with_windows = on;
-  save_config_or_notify(app);
-  return {};
-}
+struct ReconcileOutcome {
+  std::uint64_t count = 0;
+  Status first_error;  // "{title}: {error}" of the first call that failed
+};
 
-std::uint64_t reconcile_persistent(AppState& app) {
+ReconcileOutcome reconcile(AppState& app) {
   const Config config = config_copy(app);
   std::vector<Tweak> persistent;
   for (const Tweak& t : app.engine.catalog.tweak)
     if (t.scope == Scope::persistent) persistent.push_back(clone_tweak(t));
 
-  std::uint64_t count = 0;
+  ReconcileOutcome out;
   std::vector<std::string> errors;
   for (const Tweak& t : persistent) {
     const bool wanted = !config.paused && tweak_enabled(config, t);
@@ -70,14 +66,52 @@ std::uint64_t reconcile_persistent(AppState& app) {
       result = undo_tweak(app.engine, t.id);
     else
       continue;
-    if (result) ++count;
+    if (result) ++out.count;
     else errors.push_back(fmt::format("{}: {}", t.title, result.error()));
   }
   invalidate_status_cache(app);
   send_recheck(app);
-  if (!errors.empty()) note(app, errors.front(), false);
-  return count;
+  if (!errors.empty()) {
+    note(app, errors.front(), false);
+    out.first_error = fail(errors.front());
+  }
+  return out;
 }
+
+// The first step of an action that failed, with the text its notice had.
+// An action ends with its success notice only when no step failed; else the
+// first failure stays the notice, as later notices would hide it.
+class FirstFailure {
+ public:
+  void add(const Status& step) {
+    if (!step && !first_) first_ = step.error();
+  }
+  void note_or(AppState& app, std::string success) {
+    if (first_) note(app, *first_, false);
+    else note(app, std::move(success), true);
+  }
+
+ private:
+  std::optional<std::string> first_;
+};
+
+}  // namespace
+
+void save_config_or_notify(AppState& app) { (void)save_step(app); }
+
+Status toggle_start_with_windows(AppState& app, bool on) {
+  Status s = app.seams.set_start_with_windows ? app.seams.set_start_with_windows(on)
+                                             : Status(fail("start with Windows is not available"));
+  if (!s) {
+    const std::string text = fmt::format("Could not change start with Windows: {}", s.error());
+    note(app, text, false);
+    return fail(text);
+  }
+  app.config->lock()->start_with_windows = on;
+  return save_step(app);
+}
+
+std::uint64_t reconcile_persistent(AppState& app) { return reconcile(app).count; }
 
 void restore_all_action(AppState& app) {
   {
@@ -85,7 +119,8 @@ void restore_all_action(AppState& app) {
     c->preset = "none";
     c->overrides.clear();
   }
-  save_config_or_notify(app);
+  FirstFailure failed;
+  failed.add(save_step(app));
   invalidate_status_cache(app);
   std::vector<TweakFailure> failures = undo_all(app.engine);
   for (std::string& e : restore_per_game_locked(app)) failures.push_back({"per-game", std::move(e)});
@@ -96,36 +131,35 @@ void restore_all_action(AppState& app) {
   else if (!failures.empty())
     note(app, fmt::format("Could not restore {}: {}", failures.front().tweak, failures.front().error), false);
   else
-    note(app, "Every change was undone. Your PC is back to how it was.", true);
+    failed.note_or(app, "Every change was undone. Your PC is back to how it was.");
 }
 
 void master_switch_action(AppState& app, bool was_on) {
   app.config->lock()->paused = was_on;
-  save_config_or_notify(app);
+  FirstFailure failed;
+  failed.add(save_step(app));
   app.optimization_toggled_at = app_now(app);
-  const std::uint64_t count = reconcile_persistent(app);
+  const ReconcileOutcome reconciled = reconcile(app);
+  failed.add(reconciled.first_error);
   std::vector<std::string> errors;
   if (was_on) errors = restore_per_game_locked(app);
   send_recheck(app);
   if (!errors.empty())
     note(app, fmt::format("Could not undo: {}", errors.front()), false);
   else if (was_on)
-    note(app, "Optimization off. Windows is back to its own settings.", true);
+    failed.note_or(app, "Optimization off. Windows is back to its own settings.");
   else
-    note(app, fmt::format("Optimization on. {} system settings applied.", count), true);
+    failed.note_or(app, fmt::format("Optimization on. {} system settings applied.", reconciled.count));
 }
 
 void first_run_action(AppState& app) {
   app.config->lock()->first_run_done = true;
-  save_config_or_notify(app);
-  Status task;
-  if (app.first_run_start_with_windows) task = toggle_start_with_windows(app, true);
-  const std::uint64_t count = reconcile_persistent(app);
-  // A task that could not be registered is not reported as done.
-  if (!task)
-    note(app, fmt::format("Could not change start with Windows: {}", task.error()), false);
-  else
-    note(app, fmt::format("Done. {} settings changed. Start a game to see the rest.", count), true);
+  FirstFailure failed;
+  failed.add(save_step(app));
+  if (app.first_run_start_with_windows) failed.add(toggle_start_with_windows(app, true));
+  const ReconcileOutcome reconciled = reconcile(app);
+  failed.add(reconciled.first_error);
+  failed.note_or(app, fmt::format("Done. {} settings changed. Start a game to see the rest.", reconciled.count));
 }
 
 void new_app_answer_action(AppState& app, std::string_view key, bool is_game) {
@@ -144,9 +178,11 @@ void preset_action(AppState& app, std::string_view preset_id) {
     c->preset = std::string(preset_id);
     c->overrides.clear();
   }
-  save_config_or_notify(app);
-  const std::uint64_t count = reconcile_persistent(app);
-  note(app, fmt::format("Preset applied. {} system settings changed.", count), true);
+  FirstFailure failed;
+  failed.add(save_step(app));
+  const ReconcileOutcome reconciled = reconcile(app);
+  failed.add(reconciled.first_error);
+  failed.note_or(app, fmt::format("Preset applied. {} system settings changed.", reconciled.count));
 }
 
 void all_settings_action(AppState& app, bool shown_open) {

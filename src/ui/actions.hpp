@@ -20,14 +20,19 @@ inline constexpr std::chrono::seconds kStatusCacheLife{5};
 void save_config_or_notify(AppState& app);
 
 // Creates or deletes the task first; only when that worked is
-// start_with_windows stored and saved. A failure becomes the notice
-// "Could not change start with Windows: {}" and is returned.
+// start_with_windows stored and saved. A failure of either becomes the
+// notice ("Could not change start with Windows: {}", "Could not save
+// settings: {}") and is returned with the notice's text.
 [[nodiscard]] Status toggle_start_with_windows(AppState& app, bool on);
 
 // Applies every persistent tweak that should be on and is not in place,
 // undoes every one that should be off and is; the first error becomes the
 // notice. Returns how many calls succeeded.
 std::uint64_t reconcile_persistent(AppState& app);
+
+// The actions below end with their success notice only when every step
+// succeeded; otherwise with their own error notice where they have one,
+// else with the first failure in the order the steps ran.
 
 // "Restore all" (footer and tray): preset "none", no overrides, every
 // journaled tweak and per-game change undone.

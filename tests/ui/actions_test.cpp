@@ -127,26 +127,137 @@ TEST(UiActions, ReconcileShowsTheFirstErrorAndGoesOn) {
   EXPECT_FALSE(rig.notice_ok());
 }
 
-TEST(UiActions, PresetNoticeReplacesAReconcileError) {
-  UiRig rig;
-  rig.ops->fail(FakeOp::reg_write, "write registry value failed (5)");
-  rig.ui.config->lock()->overrides["mouse_accel_off"] = true;
-  preset_action(rig.ui, "competitive");
-  EXPECT_EQ(rig.notice_text(), "Preset applied. 0 system settings changed.");
-  EXPECT_TRUE(rig.notice_ok());
-  EXPECT_EQ(rig.config().preset, "competitive");
-  EXPECT_TRUE(rig.config().overrides.empty());
-  EXPECT_EQ(load_config(rig.dir.path())->preset, "competitive");
-  EXPECT_EQ(rig.rechecks(), 1);
+// The actions that end with a success notice, against each kind of failure
+// of one of their steps: the notice, its kind and what config.json holds.
+enum class Row { master_off, master_on, first_run, preset, restore_all };
+enum class Fault { none, tweak, save, per_game };
+
+void arrange(UiRig& rig, Row row) {
+  auto applied_with_a_game = [&] {
+    ASSERT_EQ(reconcile_persistent(rig.ui), 4u);
+    rig.ops->put_reg(testing::kDxPrefs, "C:\\Games\\a.exe", RegSz{"GpuPreference=2;"});
+    rig.ui.per_game->lock()->entries.push_back(gpu_entry("a.exe"));
+  };
+  switch (row) {
+    case Row::master_off: applied_with_a_game(); break;
+    case Row::master_on: rig.ui.config->lock()->paused = true; break;
+    case Row::first_run: break;
+    case Row::preset: {
+      auto c = rig.ui.config->lock();
+      c->preset = "none";
+      c->overrides["mouse_accel_off"] = true;
+      break;
+    }
+    case Row::restore_all:
+      applied_with_a_game();
+      rig.ui.config->lock()->overrides["hags_on"] = true;
+      break;
+  }
+  rig.ui.notice.reset();
+}
+
+void inject(UiRig& rig, Fault fault) {
+  switch (fault) {
+    case Fault::none: break;
+    case Fault::tweak: rig.ops->fail(FakeOp::set_active_scheme, "switch power plan failed (5)"); break;
+    case Fault::save: rig.block_config_saves(); break;
+    case Fault::per_game:
+      // Only this entry fails: the fake refuses a registry root it does not know.
+      rig.ui.per_game->lock()->entries.push_back(
+          {"laptop_fast_gpu", "b.exe", prior::Registry{"HKXX\\Nowhere", "C:\\Games\\b.exe", std::nullopt}});
+      break;
+  }
+}
+
+void act(UiRig& rig, Row row) {
+  switch (row) {
+    case Row::master_off: master_switch_action(rig.ui, true); break;
+    case Row::master_on: master_switch_action(rig.ui, false); break;
+    case Row::first_run: first_run_action(rig.ui); break;
+    case Row::preset: preset_action(rig.ui, "recommended"); break;
+    case Row::restore_all: restore_all_action(rig.ui); break;
+  }
+}
+
+// What the action changed in Config, in memory or as saved.
+void expect_changed(Row row, const Config& c) {
+  switch (row) {
+    case Row::master_off: EXPECT_TRUE(c.paused); break;
+    case Row::master_on: EXPECT_FALSE(c.paused); break;
+    case Row::first_run: EXPECT_TRUE(c.first_run_done); break;
+    case Row::preset:
+      EXPECT_EQ(c.preset, "recommended");
+      EXPECT_TRUE(c.overrides.empty());
+      break;
+    case Row::restore_all:
+      EXPECT_EQ(c.preset, "none");
+      EXPECT_TRUE(c.overrides.empty());
+      break;
+  }
+}
+
+TEST(UiActions, SuccessIsShownOnlyWhenEveryStepSucceeded) {
+  const std::string power = "Title of power_high_performance: switch power plan failed (5)";
+  const std::string save = "Could not save settings: ";  // then the file system's text
+  const std::string bad_entry = "laptop_fast_gpu (b.exe): unsupported registry root in HKXX\\Nowhere";
+  struct Case {
+    Row row;
+    Fault fault;
+    std::string notice;
+    bool ok;
+  };
+  const Case cases[] = {
+      {Row::master_off, Fault::none, "Optimization off. Windows is back to its own settings.", true},
+      {Row::master_off, Fault::tweak, power, false},
+      {Row::master_off, Fault::save, save, false},
+      {Row::master_off, Fault::per_game, "Could not undo: " + bad_entry, false},
+      {Row::master_on, Fault::none, "Optimization on. 4 system settings applied.", true},
+      {Row::master_on, Fault::tweak, power, false},
+      {Row::master_on, Fault::save, save, false},
+      {Row::first_run, Fault::none, "Done. 4 settings changed. Start a game to see the rest.", true},
+      {Row::first_run, Fault::tweak, power, false},
+      {Row::first_run, Fault::save, save, false},
+      {Row::preset, Fault::none, "Preset applied. 4 system settings changed.", true},
+      {Row::preset, Fault::tweak, power, false},
+      {Row::preset, Fault::save, save, false},
+      {Row::restore_all, Fault::none, "Every change was undone. Your PC is back to how it was.", true},
+      {Row::restore_all, Fault::tweak, "Could not restore core_parking_off: switch power plan failed (5)",
+       false},
+      {Row::restore_all, Fault::save, save, false},
+      {Row::restore_all, Fault::per_game, "Could not restore per-game: " + bad_entry, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << static_cast<int>(c.row) << ", fault "
+                                    << static_cast<int>(c.fault));
+    UiRig rig;
+    arrange(rig, c.row);
+    inject(rig, c.fault);
+    act(rig, c.row);
+    if (c.fault == Fault::save) {
+      EXPECT_TRUE(rig.notice_text().starts_with(c.notice)) << rig.notice_text();
+      EXPECT_FALSE(load_config(rig.dir.path()));
+    } else {
+      EXPECT_EQ(rig.notice_text(), c.notice);
+      const std::optional<Config> saved = load_config(rig.dir.path());
+      ASSERT_TRUE(saved);
+      expect_changed(c.row, *saved);
+    }
+    EXPECT_EQ(rig.notice_ok(), c.ok);
+    expect_changed(c.row, rig.config());
+  }
 }
 
 TEST(UiActions, RestoreAllWithNothingToUndo) {
   UiRig rig;
   rig.ui.config->lock()->overrides["hags_on"] = true;
-  rig.block_config_saves();
   restore_all_action(rig.ui);
   EXPECT_EQ(rig.notice_text(), "Every change was undone. Your PC is back to how it was.");
   EXPECT_TRUE(rig.notice_ok());
+  EXPECT_EQ(rig.rechecks(), 1);
+
+  rig.ui.config->lock()->overrides["hags_on"] = true;
+  rig.block_config_saves();
+  restore_all_action(rig.ui);
   EXPECT_EQ(rig.config().preset, "none");
   EXPECT_TRUE(rig.config().overrides.empty());
   EXPECT_EQ(rig.rechecks(), 1);
