@@ -166,11 +166,16 @@ class Watcher {
       auto shared = in_.config->lock();
       config = clone_config(*shared);
     }
+    const Clock::time_point started = clock_->now();
     GameSession session;
     {
       auto per_game = in_.per_game->lock();
+      // A pause since the copy has undone the per-game entries under this
+      // lock already; applying after it would leave the game optimized while
+      // paused. Config is taken inside PerGame here only, never the reverse.
+      config.paused = in_.config->lock()->paused;
       session = apply_session_tweaks(*in_.ops, in_.tweaks, config, in_.data_dir, *per_game, game,
-                                     pid, clock_->now());
+                                     pid, started);
     }
 
     std::optional<IconImage> icon = in_.ops->exe_icon(game.exe_path, kGameIconEdge);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/config.hpp"
@@ -50,7 +51,13 @@ class ScriptClock : public WatcherClock {
     return std::chrono::duration_cast<std::chrono::seconds>(t - start);
   }
 
-  Time now() override { return t; }
+  // Runs once, on the watcher's thread, at the next reading of the clock.
+  std::function<void()> at_next_now;
+
+  Time now() override {
+    if (auto latch = std::exchange(at_next_now, nullptr)) latch();
+    return t;
+  }
   std::uint64_t unix_seconds() override {
     return kUnixStart + static_cast<std::uint64_t>(elapsed().count());
   }

@@ -327,6 +327,35 @@ TEST(Watcher, RecheckWithTheGameInFrontStartsANewSessionAtOnce) {
   EXPECT_FALSE(fs::exists(rig.dir / "session.json"));
 }
 
+// A pause that comes after the watcher copied Config but before it took the
+// per-game lock: the session starts with nothing applied. The first reading
+// of the clock in a game's pass is the session's start, taken between the two.
+TEST(Watcher, PauseBetweenTheConfigCopyAndThePerGameLockIsSeen) {
+  WatcherRig rig;
+  rig.ops->foreground = window_of(kShooterPath, kShooterPid);
+  bool paused_in_between = false;
+  rig.run({
+      [&] {
+        rig.clock->at_next_now = [&] {
+          // What the master switch does, with no watcher lock held here.
+          rig.config->lock()->paused = true;
+          auto store = rig.per_game->lock();
+          EXPECT_TRUE(restore_per_game(*store, *rig.ops).empty());
+          paused_in_between = true;
+        };
+      },
+      [&] {
+        EXPECT_TRUE(paused_in_between);
+        const RuntimeState s = rig.state_copy();
+        ASSERT_TRUE(s.current_game);
+        EXPECT_TRUE(s.current_game->optimizations.empty());
+        EXPECT_TRUE(rig.change_log().empty());
+        EXPECT_FALSE(fs::exists(rig.dir / "session.json"));
+        rig.close();
+      },
+  });
+}
+
 // ---- Classification passes ----
 
 TEST(Watcher, JudgedProcessWaitsTenSecondsUnlessRechecked) {
