@@ -23,21 +23,23 @@ namespace {
 std::mutex g_mint_mutex;
 std::optional<TextureHandle> g_mint;
 
-[[noreturn]] void die(const AppPlatform& platform, std::string_view text) {
-  platform.fatal(text);
+[[noreturn]] void die(const AppPlatform& platform, std::string_view text, std::source_location where) {
+  platform.fatal(text, where);
   std::abort();
 }
 
 std::thread start_or_die(const AppPlatform& platform, std::string_view name, std::function<void()> body,
-                         std::string_view fatal_text) {
+                         std::string_view fatal_text,
+                         std::source_location where = std::source_location::current()) {
   std::optional<std::thread> t = platform.start_thread(name, std::move(body));
-  if (!t) die(platform, fatal_text);
+  if (!t) die(platform, fatal_text, where);
   return std::move(*t);
 }
 
-KnownGamesFile known_games_or_die(const AppPlatform& platform) {
+KnownGamesFile known_games_or_die(const AppPlatform& platform,
+                                  std::source_location where = std::source_location::current()) {
   Result<KnownGamesFile> games = load_known_games();
-  if (!games) die(platform, "built-in game database is valid");
+  if (!games) die(platform, "built-in game database is valid", where);
   return std::move(*games);
 }
 

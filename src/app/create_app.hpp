@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string_view>
 #include <thread>
 
@@ -34,8 +35,9 @@ struct AppPlatform {
   std::shared_ptr<WatcherClock> clock;  // empty: the system clock
   // Starts a thread ("" is the unnamed scan); nothing when it could not.
   std::function<std::optional<std::thread>(std::string_view name, std::function<void()> body)> start_thread;
-  // Ends the process with a fixed text; never returns.
-  std::function<void(std::string_view)> fatal;
+  // Ends the process with a fixed text and the place that failed; never
+  // returns.
+  std::function<void(std::string_view, std::source_location)> fatal;
   // The page actions' clock, start-with-Windows task and link opener.
   AppSeams seams;
 };

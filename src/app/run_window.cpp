@@ -1,6 +1,7 @@
 #include "app/run_window.hpp"
 
 #include <cstdlib>
+#include <source_location>
 #include <fmt/format.h>
 
 #include "app/logo.hpp"
@@ -42,7 +43,7 @@ AppInputs build_shared_records(const WindowPlatform& platform) {
   in.data_dir = resolve_data_dir();
   Result<Catalog> catalog = load_builtin_catalog();
   if (!catalog) {
-    platform.app.fatal("built-in tweak catalog is valid");
+    platform.app.fatal("built-in tweak catalog is valid", std::source_location::current());
     std::abort();
   }
   in.config = make_shared_record<Config>(load_config(in.data_dir).value_or(default_config()));

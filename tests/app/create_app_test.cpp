@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "window_rig.hpp"
 
 namespace vorflux {
@@ -79,6 +82,7 @@ TEST(CreateApp, BuildsTheApplicationObject) {
 TEST(CreateApp, ThreadsThatCannotStartAreFatal) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "start installed-game scan"}, {"watcher", "start watcher"}, {"tray", "start tray"}};
+  std::set<std::uint_least32_t> lines;
   for (auto [name, text] : cases) {
     Rig rig;
     rig.threads.refuse = name;
@@ -88,12 +92,18 @@ TEST(CreateApp, ThreadsThatCannotStartAreFatal) {
       ADD_FAILURE() << "no fatal failure for " << name;
     } catch (const FatalCalled& f) {
       EXPECT_EQ(f.text, text);
+      // The place is where that thread was started, not the reporter's own.
+      EXPECT_TRUE(std::string_view(f.where.file_name()).ends_with("create_app.cpp")) << f.where.file_name();
+      EXPECT_NE(std::string_view(f.where.function_name()).find("create_app"), std::string_view::npos)
+          << f.where.function_name();
+      lines.insert(f.where.line());
     }
     if (auto t = std::exchange(*in.watcher_slot->lock(), std::nullopt); t) {
       // The tray failed after the watcher started; its channel closes with the handover's sender gone.
       t->thread.join();
     }
   }
+  EXPECT_EQ(lines.size(), 3u) << "each thread's own call";
 }
 
 TEST(CreateApp, ThemeSettingPicksThePreference) {

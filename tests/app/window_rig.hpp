@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@ namespace vorflux::testing {
 
 struct FatalCalled {
   std::string text;
+  std::source_location where;
 };
 
 struct ThreadRecorder {
@@ -47,7 +49,9 @@ struct ThreadRecorder {
       }
       return start_named_thread(name, std::move(body), nullptr);
     };
-    p.fatal = [](std::string_view text) { throw FatalCalled{std::string(text)}; };
+    p.fatal = [](std::string_view text, std::source_location where) {
+      throw FatalCalled{std::string(text), where};
+    };
     return p;
   }
 };

@@ -98,7 +98,7 @@ void run_window_mode(bool start_in_tray) {
   p.app.start_thread = [](std::string_view name, std::function<void()> body) {
     return start_named_thread(name, std::move(body), name_this_thread);
   };
-  p.app.fatal = [](std::string_view text) { fatal(text); };
+  p.app.fatal = [](std::string_view text, std::source_location where) { fatal(text, where); };
   p.app.seams.set_start_with_windows = [](bool on) { return set_start_with_windows(on); };
   p.app.seams.open_link = [](std::string_view url) { return open_link_unelevated(url); };
   run_window(start_in_tray, p);
