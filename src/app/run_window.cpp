@@ -78,7 +78,7 @@ void wait_for_watcher(const WindowPlatform& platform, const WatcherSlot& slot) {
     watcher = std::exchange(*s, std::nullopt);
   }
   if (!watcher || !watcher->thread.joinable()) return;
-  if (watcher->finished.wait_for(kWatcherJoinLimit) == std::future_status::ready) {
+  if (watcher->finished.wait_for(platform.watcher_join_limit) == std::future_status::ready) {
     watcher->thread.join();
   } else {
     platform.log("the watcher did not end in time; leaving it to the end of the process");

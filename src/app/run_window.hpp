@@ -48,6 +48,7 @@ struct WindowPlatform {
   std::function<void(std::string_view)> show_fatal;
   std::shared_ptr<TrayPort> tray;
   AppPlatform app;
+  std::chrono::milliseconds watcher_join_limit = kWatcherJoinLimit;
 };
 
 void run_window(bool start_in_tray, const WindowPlatform& platform);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "support/env_var.hpp"
 #include "ui/actions.hpp"
@@ -202,6 +203,36 @@ TEST(RunWindow, EndsAfterTheWatcher) {
   EXPECT_TRUE(clock->ended) << "run_window returned before the watcher ended";
   EXPECT_EQ(rig.threads.started, (std::vector<std::string>{"", "watcher", "tray"}));
   for (const std::string& line : rig.log) EXPECT_EQ(line.find("did not end"), std::string::npos) << line;
+}
+
+// A watcher that does not end its shutdown until the test lets it.
+struct StuckShutdownClock final : WatcherClock {
+  std::shared_ptr<WatcherClock> real = system_watcher_clock();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> left;
+  std::chrono::steady_clock::time_point now() override { return real->now(); }
+  std::uint64_t unix_seconds() override { return real->unix_seconds(); }
+  Received<WatcherCommand> wait_command(WatcherReceiver& commands, std::chrono::milliseconds limit) override {
+    Received<WatcherCommand> got = real->wait_command(commands, limit);
+    if (got.status == RecvStatus::closed || (got.value && *got.value == WatcherCommand::shutdown)) {
+      released.wait();
+      left.set_value();
+    }
+    return got;
+  }
+};
+
+TEST(RunWindow, WatcherThatDoesNotEndInTimeIsLeftToTheProcessEnd) {
+  Rig rig;
+  auto clock = std::make_shared<StuckShutdownClock>();
+  std::future<void> left = clock->left.get_future();
+  rig.p.app.clock = clock;
+  rig.p.watcher_join_limit = std::chrono::milliseconds(50);
+  rig.run();  // returns although the watcher is still in its shutdown
+  EXPECT_EQ(rig.log, std::vector<std::string>{"the watcher did not end in time; leaving it to the end of the process"});
+  clock->release.set_value();
+  EXPECT_EQ(left.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 // Undo records in a file that could not be read are lost to this run: the
