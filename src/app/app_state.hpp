@@ -36,6 +36,9 @@ struct Notice {
   std::string text;
   bool ok = false;  // success; false: an error
   AppClock::time_point at;
+  // Set while the window was hidden: its time starts when the window is
+  // next shown, so that it is seen at all.
+  bool waiting = false;
 };
 
 // Every tweak's state as last read from the system; `built` unset means
@@ -78,6 +81,7 @@ struct AppState {
   TrayWindowCell tray_window_cell = std::make_shared<std::atomic<std::uintptr_t>>(0);
   std::uint64_t last_revision = 0;
   bool quitting = false;
+  bool window_visible = true;  // as the current frame began
   bool first_run_start_with_windows = true;
   std::uint8_t tray_game_shown = 2;  // 0 no game, 1 a game runs, 2 nothing told yet
   AppSeams seams;
@@ -90,7 +94,7 @@ inline AppClock::time_point app_now(const AppState& app) {
 }
 
 inline void set_notice(AppState& app, std::string text, bool ok, AppClock::time_point now) {
-  app.notice = Notice{std::move(text), ok, now};
+  app.notice = Notice{std::move(text), ok, now, !app.window_visible};
 }
 
 // Sends recheck to the watcher; a watcher that is gone is ignored.

@@ -83,6 +83,7 @@ void notice_row(Ui& row, const ThemePalette& palette, const Notice& notice) {
 }
 
 void draw_app(AppState& app, Ui& ui, AppClock::time_point now) {
+  app.window_visible = ui.ctx().window_visible();
   const bool game = take_messages(app, now);
   bool show_first_run_card = false;
   {
@@ -96,7 +97,11 @@ void draw_app(AppState& app, Ui& ui, AppClock::time_point now) {
   page.inner_margin = {16, 16, 14, 12};
   page.show(ui, [&](Ui& inner) { scroll_page(inner, app, show_first_run_card); });
 
-  if (app.notice) {
+  if (app.notice && app.notice->waiting && app.window_visible) {
+    app.notice->at = now;
+    app.notice->waiting = false;
+  }
+  if (app.notice && !app.notice->waiting) {
     if (auto alpha = toast_alpha(toast_age(now, app.notice->at))) draw_toast(ui, *app.notice, *alpha, palette);
   }
   if (game) ui.ctx().request_repaint_after(std::chrono::seconds(1));

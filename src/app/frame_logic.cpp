@@ -63,6 +63,7 @@ std::string tray_tooltip_for(const std::optional<std::string>& game_name) {
 }
 
 void frame_logic(AppState& app, toolkit::Context& ctx, TrayPort& tray, TrayShared& shared) {
+  app.window_visible = ctx.window_visible();
   run_tray_commands(app, ctx);
   close_to_tray(app, ctx);
   update_tray(app, tray, shared);

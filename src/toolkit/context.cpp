@@ -238,6 +238,7 @@ void Context::begin_frame(const FrameInput& in) {
   fonts_->set_pixels_per_point(ppp_);
   system_theme_ = in.system_theme;
   close_requested_ = in.close_requested;
+  window_visible_ = in.visible;
   hovered_now_.clear();
 
   ImGuiIO& io = ImGui::GetIO();

@@ -93,6 +93,7 @@ struct FrameInput {
   float pixels_per_point = 1;
   std::optional<Theme> system_theme;
   bool close_requested = false;  // a close of the window is pending
+  bool visible = true;           // shown and not minimised
 };
 
 class Context {
@@ -118,6 +119,8 @@ class Context {
   // A close of the window was requested and runs at the end of this frame
   // unless the application sends CancelClose.
   bool close_requested() const { return close_requested_; }
+  // The window was shown, and not minimised, when this frame began.
+  bool window_visible() const { return window_visible_; }
   std::vector<WindowCommand> take_commands();
   Rect screen_rect() const { return {{0, 0}, screen_size_}; }
   float pixels_per_point() const { return ppp_; }
@@ -197,6 +200,7 @@ class Context {
   std::vector<uint32_t> hovered_prev_, hovered_now_;
   std::vector<WindowCommand> commands_;
   bool close_requested_ = false;
+  bool window_visible_ = true;
   bool in_frame_ = false;
   Clock::time_point start_ = Clock::now();
   Clock::time_point now_ = start_;

@@ -6,6 +6,7 @@
 
 #include "app_fixture.hpp"
 #include "support/headless_ui.hpp"
+#include "ui/headless.hpp"
 
 namespace vorflux {
 namespace {
@@ -35,9 +36,10 @@ TEST(Toast, Timeline) {
 }
 
 struct Rig : testing::AppFixture {
-  bool draw(AppClock::time_point now) {
-    ui.frame([&](toolkit::Ui& root) { draw_app(app, root, now); });
-    return true;
+  ImDrawData* draw(AppClock::time_point now, bool visible = true) {
+    testing::HeadlessFrame f;
+    f.visible = visible;
+    return ui.frame([&](toolkit::Ui& root) { draw_app(app, root, now); }, f);
   }
   std::optional<AppClock::time_point> deadline() const { return ui.ctx.scheduler()->deadline(); }
   void publish(std::vector<std::string> messages) {
@@ -94,6 +96,56 @@ TEST(DrawApp, RepaintsOnlyForAToastOrAGame) {
   ASSERT_TRUE(rig.deadline());
   EXPECT_GE(*rig.deadline(), before + 900ms);
   EXPECT_LE(*rig.deadline(), AppClock::now() + 1s);
+}
+
+// What the program says while it sits in the tray (crash recovery, the
+// tray's Restore all) is shown for its six seconds once the window is.
+TEST(DrawApp, ANoticeSetWhileHiddenWaitsForTheWindow) {
+  const std::function<void(Rig&)> ways[] = {
+      [](Rig& rig) { rig.publish({"Could not restore after last crash: power_mode_best: failed"}); },
+      [](Rig& rig) { set_notice(rig.app, "Could not restore mpo_off: failed", false, rig.t0); },
+  };
+  for (const auto& set_while_hidden : ways) {
+    Rig rig;
+    rig.ui.ctx.set_theme_preference(toolkit::ThemePreference::Dark);
+    // The full-strength error dot, where the toast lies.
+    auto toast_shown = [&](ImDrawData* d) {
+      return testing::PageHeadless::drew_color_in(d, {{0, 520}, {380, 600}}, kDarkPalette.error);
+    };
+    auto repaint_asked = [&] {
+      const bool asked = rig.deadline().has_value();
+      rig.ui.ctx.scheduler()->frame_started(AppClock::now());
+      return asked;
+    };
+    rig.draw(rig.t0, false);
+    set_while_hidden(rig);
+    EXPECT_FALSE(toast_shown(rig.draw(rig.t0, false)));
+    ASSERT_TRUE(rig.app.notice);
+    EXPECT_FALSE(repaint_asked()) << "hidden: nothing to draw for";
+    EXPECT_FALSE(toast_shown(rig.draw(rig.t0 + 29s, false)));
+    EXPECT_FALSE(repaint_asked());
+
+    const AppClock::time_point shown = rig.t0 + 30s;
+    EXPECT_FALSE(toast_shown(rig.draw(shown)));  // fading in from nothing
+    EXPECT_TRUE(repaint_asked());
+    EXPECT_TRUE(toast_shown(rig.draw(shown + 300ms)));
+    EXPECT_TRUE(toast_shown(rig.draw(shown + 5500ms)));
+    EXPECT_FALSE(toast_shown(rig.draw(shown + 6s)));
+    (void)repaint_asked();
+    rig.draw(shown + 6s);
+    EXPECT_FALSE(repaint_asked());
+  }
+}
+
+// A notice the window showed goes on with its own time when it hides.
+TEST(DrawApp, ANoticeSetWhileShownKeepsItsTime) {
+  Rig rig;
+  rig.draw(rig.t0);
+  set_notice(rig.app, "Preset applied. 4 system settings changed.", true, rig.t0);
+  rig.draw(rig.t0 + 1s, false);
+  rig.draw(rig.t0 + 20s);
+  EXPECT_EQ(rig.app.notice->at, rig.t0);
+  EXPECT_FALSE(rig.app.notice->waiting);
 }
 
 TEST(DrawApp, BackgroundFillsTheWindow) {

@@ -15,10 +15,11 @@ using WC = std::vector<WindowCommand>;
 
 struct Rig : testing::AppFixture {
   // One frame: frame_logic with the close flag; the window commands it sent.
-  WC frame(bool close_requested = false) {
+  WC frame(bool close_requested = false, bool visible = true) {
     WC commands;
     testing::HeadlessFrame f;
     f.close_requested = close_requested;
+    f.visible = visible;
     ui.frame([](toolkit::Ui&) {}, f, [&](toolkit::Context& ctx) {
       (void)ctx.take_commands();
       frame_logic(app, ctx, port, tray);
@@ -50,6 +51,18 @@ TEST(FrameLogic, TrayCommandsRunInTheOrderSent) {
     EXPECT_EQ(rig.frame(), c.expected) << c.sent.size();
     EXPECT_EQ(rig.app.quitting, c.quitting);
     EXPECT_EQ(rig.frame(), WC{}) << "the channel was drained";
+  }
+}
+
+// The tray's Restore all, run while the window is hidden, leaves its notice
+// waiting for the window; run while it is shown, the notice starts at once.
+TEST(FrameLogic, TrayRestoreAllWhileHiddenLeavesItsNoticeWaiting) {
+  for (bool visible : {false, true}) {
+    Rig rig;
+    ASSERT_TRUE(rig.tray_sender.send(TrayCommand::RestoreAll));
+    (void)rig.frame(false, visible);
+    ASSERT_TRUE(rig.app.notice);
+    EXPECT_EQ(rig.app.notice->waiting, !visible);
   }
 }
 

@@ -14,6 +14,7 @@ struct HeadlessFrame {
   toolkit::Vec2 size{380, 660};
   std::optional<toolkit::Theme> system_theme;
   bool close_requested = false;
+  bool visible = true;
 };
 
 class HeadlessUi {
@@ -27,7 +28,7 @@ class HeadlessUi {
     ImGui::SetCurrentContext(ctx.imgui());
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     (void)ctx.prepare_fonts();
-    ctx.begin_frame({f.size, 1.0f, f.system_theme, f.close_requested});
+    ctx.begin_frame({f.size, 1.0f, f.system_theme, f.close_requested, f.visible});
     if (logic) logic(ctx);
     draw(ctx.root_ui());
     return ctx.end_frame();

@@ -197,7 +197,7 @@ struct Window {
     const bool closing = close_pending;
     LARGE_INTEGER t0, t1, freq;
     QueryPerformanceCounter(&t0);
-    ctx->begin_frame({size_points, ppp(), system_theme, closing});
+    ctx->begin_frame({size_points, ppp(), system_theme, closing, IsWindowVisible(hwnd) && !IsIconic(hwnd)});
     app->frame_logic(*ctx);
     app->draw(*ctx, ctx->root_ui());
     ImDrawData* data = ctx->end_frame();
