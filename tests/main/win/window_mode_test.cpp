@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,9 +245,9 @@ TEST_F(WindowMode, TrayMenuQuitEnds) {
   EXPECT_EQ(p.wait_exit(), 0);
 }
 
-TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
-  put_config(R"({"theme": "dark"})");
-  put_file(data_ / "session.json", R"([
+// A session.json whose entry cannot be undone under Wine (no power mode).
+void put_unrestorable_session(const fs::path& data) {
+  put_file(data / "session.json", R"([
   {
     "tweak": "power_mode_best",
     "prior": {
@@ -255,18 +256,20 @@ TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
     }
   }
 ])");
-  Program p(data_, {});
-  HWND w = p.wait_main_window();
-  ASSERT_TRUE(wait_visible(w, true)) << log();
-  // The toast shows for six seconds, 70 points above the bottom edge.
+}
+
+// Whether the dark toast with its error dot shows within about three
+// seconds, 70 points above the window's bottom edge; nothing without a
+// screenshot.
+std::optional<bool> error_toast_shows(HWND w, const wchar_t* shot_name) {
   const POINT o = client_origin(w);
   RECT rc{};
   GetClientRect(w, &rc);
   bool card = false, dot = false;
   for (int attempt = 0; attempt < 8 && !(card && dot); ++attempt) {
     Sleep(400);
-    auto shot = take_screenshot(test_exe_dir() + L"window-mode-notice.ppm");
-    if (!shot) GTEST_SKIP() << "no screenshot";
+    auto shot = take_screenshot(test_exe_dir() + shot_name);
+    if (!shot) return std::nullopt;
     for (int y = rc.bottom - 130; y < rc.bottom - 60; ++y)
       for (int x = 20; x < rc.right - 20; ++x) {
         const Rgb c = shot->at(o.x + x, o.y + y);
@@ -274,10 +277,39 @@ TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
         dot |= c.r > 200 && c.g < 160 && c.b < 160;  // the error dot
       }
   }
-  EXPECT_TRUE(card) << "no toast card";
-  EXPECT_TRUE(dot) << "no error dot";
+  return card && dot;
+}
+
+TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
+  put_config(R"({"theme": "dark"})");
+  put_unrestorable_session(data_);
+  Program p(data_, {});
+  HWND w = p.wait_main_window();
+  ASSERT_TRUE(wait_visible(w, true)) << log();
+  const std::optional<bool> toast = error_toast_shows(w, L"window-mode-notice.ppm");
+  if (!toast) GTEST_SKIP() << "no screenshot";
+  EXPECT_TRUE(*toast) << "no toast card with its error dot";
   EXPECT_FALSE(fs::exists(data_ / "session.json") && file_text(data_ / "session.json").find("power_mode_best") ==
                                                          std::string::npos);
+}
+
+// Started in the tray, the crash recovery's notice waits for the window:
+// opened 12 s later, well after the notice's six seconds, it still shows.
+TEST_F(WindowMode, TrayStartKeepsTheRecoveryNoticeForTheWindow) {
+  put_config(R"({"theme": "dark"})");
+  put_unrestorable_session(data_);
+  Program p(data_, {L"--tray"});
+  HWND tray = p.wait_tray_window();
+  ASSERT_NE(tray, nullptr) << log();
+  HWND w = p.wait_main_window();
+  ASSERT_NE(w, nullptr);
+  Sleep(12000);
+  ASSERT_FALSE(visible(w));
+  PostMessageW(tray, WM_APP + 1, 1, WM_LBUTTONUP);
+  ASSERT_TRUE(wait_visible(w, true));
+  const std::optional<bool> toast = error_toast_shows(w, L"window-mode-tray-notice.ppm");
+  if (!toast) GTEST_SKIP() << "no screenshot";
+  EXPECT_TRUE(*toast) << "no toast card with its error dot";
 }
 
 TEST_F(WindowMode, BothRenderersUnavailableShowTheFatalBox) {
