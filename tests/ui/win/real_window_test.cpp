@@ -157,13 +157,18 @@ TEST_F(RealWindow, OptimizeThenRestoreAllThenTheme) {
   Sleep(500);
   for (const std::string& v : recommended_registry_values(catalog)) EXPECT_TRUE(v.ends_with(" target")) << v;
 
-  // Its notice: a toast with the green dot of success above the footer.
+  // Its notice: a toast above the footer with the red dot of an error, as
+  // Wine cannot apply "Keep all CPU cores awake" (no active power plan to read).
   c = client();
   ASSERT_TRUE(c);
-  bool dot = false;
+  bool error_dot = false, ok_dot = false;
   for (int y = c->h - 110; y < c->h - 60; ++y)
-    for (int x = 20; x < c->w - 20; ++x) dot = dot || c->at(x, y).close_to({61, 220, 151}, 25);
-  EXPECT_TRUE(dot) << "no success toast";
+    for (int x = 20; x < c->w - 20; ++x) {
+      error_dot = error_dot || c->at(x, y).close_to({255, 125, 125}, 25);
+      ok_dot = ok_dot || c->at(x, y).close_to({61, 220, 151}, 25);
+    }
+  EXPECT_TRUE(error_dot) << "no error toast";
+  EXPECT_FALSE(ok_dot) << "success shown although a tweak failed";
 
   // "Restore all" in the footer: every value as it was, preset "none".
   click(60, c->h - 12 - 17);

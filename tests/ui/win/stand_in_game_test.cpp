@@ -85,6 +85,7 @@ Count count(const Screenshot& s, Box b, F&& test) {
 bool mint(Rgb p) { return p.g > 170 && p.r < 170 && p.g > p.b + 20; }  // the accent placeholder of the icon
 bool white(Rgb p) { return p.r > 245 && p.g > 245 && p.b > 245; }    // the switch's knob
 bool accent_dot(Rgb p) { return p.close_to({61, 220, 151}, 30); }
+bool error_dot(Rgb p) { return p.close_to({255, 125, 125}, 30); }
 
 class StandInGame : public ::testing::Test {
  protected:
@@ -159,7 +160,10 @@ TEST_F(StandInGame, RunningSwitchedOffAndOnThenWaitingAgain) {
   s = shot("on-again");
   ASSERT_TRUE(s);
   EXPECT_GT(count(*s, master, white).cx, knob_off.cx + 20);
-  EXPECT_GT(count(*s, toast, accent_dot).n, 10) << "no ok notice after switching on";
+  // Wine cannot apply "Keep all CPU cores awake" (no active power plan to
+  // read): switching on ends with that failure, not with success.
+  EXPECT_GT(count(*s, toast, error_dot).n, 10) << "no error notice after switching on";
+  EXPECT_EQ(count(*s, toast, accent_dot).n, 0) << "success shown although a tweak failed";
 
   // The game ends: the waiting card's grey emblem in place of the icon.
   click(static_cast<int>(wr.right + 300), 500);
