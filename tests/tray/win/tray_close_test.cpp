@@ -66,18 +66,19 @@ class TrayClose : public ::testing::Test {
     return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
   }
 
-  // After the close: the tray window and its icon are still there, a click
-  // on the icon opens the window, and "Quit" ends the program and removes
-  // the icon.
+  // After the close, with the window hidden in the tray: the tray window
+  // and its icon are still there, a click on the icon opens the window, and
+  // "Quit" ends the program and removes the icon.
   void expect_tray_still_works(HWND tray, HWND window, bool had_icon) {
     Sleep(500);  // the close has been handled
     ASSERT_TRUE(running()) << log();
     EXPECT_TRUE(IsWindow(tray)) << "the tray window was destroyed";
     EXPECT_EQ(window_of(pi_.dwProcessId, L"Vorflux.Tray", L"Vorflux tray"), tray);
-    if (had_icon) EXPECT_TRUE(icon_shown(tray)) << "the icon went with the close";
+    if (had_icon) {
+      EXPECT_TRUE(icon_shown(tray)) << "the icon went with the close";
+    }
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(window); }, 15000));
+    ASSERT_FALSE(IsWindowVisible(window));
     PostMessageW(tray, kIconCallback, 1, WM_LBUTTONUP);
     EXPECT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }, 15000)) << "a click did not open it";
 
@@ -89,7 +90,9 @@ class TrayClose : public ::testing::Test {
     PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);  // "Quit", the last item
     PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(wait_exit(), 0) << log();
-    if (had_icon) EXPECT_FALSE(icon_shown(tray)) << "a ghost icon stayed";
+    if (had_icon) {
+      EXPECT_FALSE(icon_shown(tray)) << "a ghost icon stayed";
+    }
   }
 
   TempDir dir_{"tray-close"};
@@ -106,6 +109,9 @@ TEST_F(TrayClose, ACloseMessageLeavesTheTray) {
   ASSERT_TRUE(wait_until([&] { return IsWindowVisible(window) != FALSE; }));
   const bool had_icon = wait_until([&] { return icon_shown(tray); }, 5000);
   PostMessageW(tray, WM_CLOSE, 0, 0);
+  Sleep(300);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(window); }, 15000));
   expect_tray_still_works(tray, window, had_icon);
   if (!had_icon) GTEST_SKIP() << "this Wine has no notification area; the icon itself was not checked";
 }
