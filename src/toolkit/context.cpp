@@ -38,9 +38,9 @@ void apply_to_imgui(const Style& s, ImGuiStyle& im) {
   c[ImGuiCol_Text] = to_vec4(v.text_color());
   c[ImGuiCol_TextDisabled] = to_vec4(v.widgets.noninteractive.fg_stroke.color);
   c[ImGuiCol_ScrollbarBg] = {0, 0, 0, 0};
-  c[ImGuiCol_ScrollbarGrab] = to_vec4(v.widgets.inactive.bg_fill);
-  c[ImGuiCol_ScrollbarGrabHovered] = to_vec4(v.widgets.hovered.bg_fill);
-  c[ImGuiCol_ScrollbarGrabActive] = to_vec4(v.widgets.active.bg_fill);
+  c[ImGuiCol_ScrollbarGrab] = to_vec4(v.scroll_grab.idle);
+  c[ImGuiCol_ScrollbarGrabHovered] = to_vec4(v.scroll_grab.hovered);
+  c[ImGuiCol_ScrollbarGrabActive] = to_vec4(v.scroll_grab.dragged);
   c[ImGuiCol_NavHighlight] = to_vec4(v.selection.stroke.color);
   c[ImGuiCol_TextSelectedBg] = to_vec4(v.selection.bg_fill);
 }

@@ -33,6 +33,7 @@ Visuals Visuals::dark() {
   v.hyperlink_color = {90, 170, 255, 255};
   v.faint_bg_color = gray(5);
   v.extreme_bg_color = gray(10);
+  v.scroll_grab = {gray(60), gray(70), gray(55)};
   v.warn_fg_color = {255, 143, 0, 255};
   v.error_fg_color = {255, 0, 0, 255};
   v.window_corner_radius = CornerRadius::same(6);
@@ -57,6 +58,7 @@ Visuals Visuals::light() {
   v.hyperlink_color = {0, 155, 255, 255};
   v.faint_bg_color = gray(248);
   v.extreme_bg_color = gray(255);
+  v.scroll_grab = {gray(230), gray(220), gray(165)};
   v.warn_fg_color = {255, 100, 0, 255};
   v.error_fg_color = {255, 0, 0, 255};
   v.window_corner_radius = CornerRadius::same(6);

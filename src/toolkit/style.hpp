@@ -56,6 +56,11 @@ struct Selection {
   Stroke stroke;
 };
 
+// The scroll bar's grab at rest, under the pointer and while dragged.
+struct ScrollGrab {
+  Color32 idle, hovered, dragged;
+};
+
 struct Visuals {
   bool dark_mode = true;
   Widgets widgets;
@@ -63,6 +68,7 @@ struct Visuals {
   Color32 hyperlink_color;
   Color32 faint_bg_color;
   Color32 extreme_bg_color;  // text fields, scroll troughs
+  ScrollGrab scroll_grab;
   Color32 warn_fg_color;
   Color32 error_fg_color;
   CornerRadius window_corner_radius;

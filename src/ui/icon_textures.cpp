@@ -13,7 +13,7 @@ std::optional<toolkit::TextureHandle> game_icon_texture(IconTextures& cache, too
   if (auto it = cache.find(exe_path); it != cache.end()) return usable(it->second);
   const std::size_t edge = icon->size;
   if (edge == 0 || edge > 1024 || icon->rgba.size() != edge * edge * 4) return std::nullopt;
-  // The toolkit premultiplies the straight-alpha pixels when it loads them.
+  // The renderers blend straight alpha: the pixels are uploaded as they come.
   auto image = toolkit::ColorImage::from_rgba_unmultiplied(static_cast<int>(edge), static_cast<int>(edge), icon->rgba);
   toolkit::TextureHandle handle = ctx.load_texture(exe_path, image);
   cache.emplace(exe_path, handle);

@@ -88,8 +88,9 @@ void draw_settings(Ui& ui, AppState& app) {
   if (settings.hovered) ui.painter().rect_filled(settings.rect, CornerRadius::same(8), p.card);
   const Color32 dots = settings.hovered ? p.text : p.text_muted;
   for (float dx : {-5.5f, 0.0f, 5.5f}) ui.painter().circle_filled(settings.rect.center() + Vec2{dx, 0}, 1.8f, dots);
-  settings.on_hover_text("Settings");
   if (settings.clicked) ctx.toggle_popup(popup);
+  // The tooltip would cover the popup's first row.
+  if (!ctx.is_popup_open(popup)) settings.on_hover_text("Settings");
   popup_below_widget(ui, popup, settings, 240, [&](Ui& content) { settings_content(content, app); });
 
   Response theme = icon_button(ui, "theme-button");

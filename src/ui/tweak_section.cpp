@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/actions.hpp"
 #include "ui/controls.hpp"
@@ -264,9 +265,10 @@ void draw_tweak_section(AppState& app, Ui& ui, std::string_view title, std::stri
   ui.add_space(6);
   for (const Tweak& t : tweaks) {
     // A card outside the visible part of the page takes the room it took
-    // last frame and is not laid out or painted.
+    // last frame and is not laid out or painted. A size measured at another
+    // width is dropped: the texts wrap differently now.
     const Id size_id = Id::make("tweak-card").with(t.id);
-    if (auto last = ui.ctx().remembered_size(size_id)) {
+    if (auto last = ui.ctx().remembered_size(size_id); last && std::abs(last->x - ui.available_width()) < 0.5f) {
       const Rect next = Rect::from_min_size(ui.cursor().min, *last);
       if (!ui.is_rect_visible(next)) {
         ui.allocate_space(*last);

@@ -42,5 +42,29 @@ TEST(IconTextures, NoIconOrBrokenPixelsLeaveTheCacheAlone) {
   EXPECT_FALSE(ctx.texture("b.exe"));
 }
 
+// The renderers blend straight alpha, so a half-transparent pixel reaches
+// them as it came, not multiplied by its alpha.
+TEST(IconTextures, PixelsReachTheRendererStraight) {
+  struct Recorder final : toolkit::TextureBackend {
+    Result<toolkit::TextureHandle> create_texture(const toolkit::ColorImage& image) override {
+      uploaded = image.rgba;
+      toolkit::TextureHandle h;
+      h.id = reinterpret_cast<void*>(1);
+      return h;
+    }
+    Status update_texture(toolkit::TextureHandle&, const toolkit::ColorImage&) override { return {}; }
+    Status upload_font_atlas() override { return {}; }
+    std::vector<std::uint8_t> uploaded;
+  } renderer;
+  toolkit::Context ctx;
+  ctx.set_texture_backend(&renderer);
+  IconTextures cache;
+  IconImage half = icon(200);
+  for (std::size_t i = 3; i < half.rgba.size(); i += 4) half.rgba[i] = 128;
+  ASSERT_TRUE(game_icon_texture(cache, ctx, "a.exe", half));
+  EXPECT_EQ(renderer.uploaded, half.rgba);
+  ctx.set_texture_backend(nullptr);
+}
+
 }  // namespace
 }  // namespace vorflux

@@ -87,6 +87,9 @@ LRESULT CALLBACK tray_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     notify(IconCall::Modify, window);
     return 0;
   }
+  // taskkill without /f and tools that end programs politely close every
+  // top-level window; the icon goes only with "Quit" or the program's exit.
+  if (message == WM_CLOSE) return 0;
   const UINT taskbar = shared.taskbar_created_message.load();
   if (taskbar != 0 && message == taskbar) {
     notify(IconCall::Add, window);

@@ -37,7 +37,7 @@ std::optional<TrayCommand> next_command(TrayReceiver& rx, int timeout_ms = 5000)
   return got;
 }
 
-TEST(TrayWindow, MenuClicksAndTheRetiredIcon) {
+TEST(TrayWindow, MenuClicksAndCommands) {
   auto [tx, rx] = make_tray_channel();
   std::atomic<int> repaints{0};
   TrayWindowCell cell = std::make_shared<std::atomic<std::uintptr_t>>(0);
@@ -96,22 +96,40 @@ TEST(TrayWindow, MenuClicksAndTheRetiredIcon) {
     ASSERT_TRUE(wait_until([&] { return own_menu_window() == nullptr; }));
   }
 
-  // The window's exit step deletes the icon; nothing brings it back.
-  HWND area = FindWindowW(nullptr, L"Wine System Tray");
-  if (area != nullptr) {
-    EXPECT_TRUE(wait_until([&] { return IsWindowVisible(area) != FALSE; })) << "our icon is not shown";
-  }
+  PostMessageW(window, WM_QUIT, 0, 0);
+  tray.join();
+}
+
+// The window's exit step deletes the icon; nothing brings it back. Seen
+// through Wine's notification area, which shows only while it holds icons;
+// without one there is nothing to look at and the test skips.
+TEST(TrayWindow, RetiredIconStaysDeleted) {
+  TrayWindowCell cell = std::make_shared<std::atomic<std::uintptr_t>>(0);
+  std::thread tray([cell] {
+    auto [tx, rx] = make_tray_channel();
+    tray_thread_main(std::move(tx), [] {}, cell);
+  });
+  struct Join {
+    std::thread& t;
+    TrayWindowCell& cell;
+    ~Join() {
+      if (cell->load() != 0) PostMessageW(reinterpret_cast<HWND>(cell->load()), WM_QUIT, 0, 0);
+      t.join();
+    }
+  } join{tray, cell};
+  ASSERT_TRUE(wait_until([&] { return cell->load() != 0; }));
+  HWND window = reinterpret_cast<HWND>(cell->load());
+  HWND area = nullptr;
+  wait_until([&] { return (area = FindWindowW(nullptr, L"Wine System Tray")) != nullptr; }, 3000);
+  if (area == nullptr) GTEST_SKIP() << "this Wine has no notification area (no \"Wine System Tray\" window)";
+  ASSERT_TRUE(wait_until([&] { return IsWindowVisible(area) != FALSE; })) << "our icon is not shown";
+
   WinTrayPort port;
   port.delete_icon(cell->load());
   PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   PostMessageW(window, kTrayGameRunning, 1, 0);
   Sleep(700);
-  if (area != nullptr) {
-    EXPECT_FALSE(IsWindowVisible(area)) << "a ghost icon came back";
-  }
-
-  PostMessageW(window, WM_QUIT, 0, 0);
-  tray.join();
+  EXPECT_FALSE(IsWindowVisible(area)) << "a ghost icon came back";
 }
 
 }  // namespace

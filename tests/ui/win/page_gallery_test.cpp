@@ -97,6 +97,7 @@ const Rgba8 kLightBg{242, 245, 244, 255};
 const Rgba8 kDarkCard{19, 24, 32, 255};
 const Rgba8 kDarkInset{14, 18, 24, 255};
 const Rgba8 kDarkBorder{32, 40, 51, 255};
+const Rgba8 kDarkGrab{93, 104, 118, 255};  // the scroll bar's grab
 
 class PageGallery : public ::testing::Test {
  protected:
@@ -161,6 +162,19 @@ TEST_F(PageGallery, AllSettingsOpenInBothThemes) {
   }
 }
 
+// The scroll bar's grab at the right edge, in the faint text colour that
+// stands out from the page.
+TEST_F(PageGallery, ScrollGrabShowsInBothThemes) {
+  for (const char* name : {"all-settings-dark", "all-settings-light"}) {
+    const Shot s = shot(name);
+    const Rgba8 grab = std::string(name).ends_with("light") ? Rgba8{147, 158, 168, 255} : kDarkGrab;
+    int best = 0;
+    for (int x = s.w - 30; x < s.w; ++x)
+      best = std::max(best, longest(runs(s, x, [&](Rgba8 c) { return similar(c, grab, 2); }, 50, s.h - 60)));
+    EXPECT_GE(best, 40) << name;
+  }
+}
+
 // Paused: the preset row and "All settings" drawn at the disabled opacity.
 TEST_F(PageGallery, PausedDimsTheSettingsBlock) {
   const Shot paused = shot("paused");
@@ -211,7 +225,7 @@ TEST_F(PageGallery, MinimumWindowScrollsAndKeepsTheFooter) {
   ASSERT_EQ(s.h, 480);
   int bar = 0;
   for (int x = s.w - 28; x < s.w - 16; ++x)
-    bar = std::max(bar, longest(runs(s, x, [](Rgba8 c) { return similar(c, kDarkInset, 1); }, 60, s.h - 70)));
+    bar = std::max(bar, longest(runs(s, x, [](Rgba8 c) { return similar(c, kDarkGrab, 2); }, 60, s.h - 70)));
   EXPECT_GT(bar, 40);
   // "Restore all": its card-coloured fill ends above the bottom margin.
   const auto button = runs(s, 24, [](Rgba8 c) { return similar(c, kDarkCard, 2); }, s.h - 60, s.h);
