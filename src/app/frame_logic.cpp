@@ -8,12 +8,15 @@ using toolkit::WindowCommand;
 
 namespace {
 
-void run_tray_commands(AppState& app, toolkit::Context& ctx) {
+// True when an Open was among the commands.
+bool run_tray_commands(AppState& app, toolkit::Context& ctx) {
+  bool opened = false;
   for (;;) {
     Received<TrayCommand> got = app.tray_commands.try_recv();
-    if (got.status != RecvStatus::value) return;
+    if (got.status != RecvStatus::value) return opened;
     switch (*got.value) {
       case TrayCommand::Open:
+        opened = true;
         ctx.send_command(WindowCommand::Show);
         ctx.send_command(WindowCommand::Restore);
         ctx.send_command(WindowCommand::Focus);
@@ -29,7 +32,10 @@ void run_tray_commands(AppState& app, toolkit::Context& ctx) {
   }
 }
 
-void close_to_tray(AppState& app, toolkit::Context& ctx) {
+// A close that lands in the frame of an Open (a polite end of the program
+// sends one to the hidden window too) must not hide the window the user
+// just asked for: the close is cancelled and the window stays.
+void close_to_tray(AppState& app, toolkit::Context& ctx, bool opened) {
   if (!ctx.close_requested() || app.quitting) return;
   bool to_tray = false;
   {
@@ -38,7 +44,7 @@ void close_to_tray(AppState& app, toolkit::Context& ctx) {
   }
   if (!to_tray) return;
   ctx.send_command(WindowCommand::CancelClose);
-  ctx.send_command(WindowCommand::Hide);
+  if (!opened) ctx.send_command(WindowCommand::Hide);
 }
 
 void update_tray(AppState& app, TrayPort& tray, TrayShared& shared) {
@@ -64,8 +70,8 @@ std::string tray_tooltip_for(const std::optional<std::string>& game_name) {
 
 void frame_logic(AppState& app, toolkit::Context& ctx, TrayPort& tray, TrayShared& shared) {
   app.window_visible = ctx.window_visible();
-  run_tray_commands(app, ctx);
-  close_to_tray(app, ctx);
+  const bool opened = run_tray_commands(app, ctx);
+  close_to_tray(app, ctx, opened);
   update_tray(app, tray, shared);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app_fixture.hpp"
 #include "support/headless_ui.hpp"
 
@@ -76,25 +78,29 @@ TEST(FrameLogic, AClosedTrayChannelEndsTheDrain) {
 
 TEST(FrameLogic, CloseGoesToTheTrayUnlessQuitting) {
   struct Case {
-    bool close_requested, close_to_tray, quit_first;
+    bool close_requested, close_to_tray;
+    std::optional<TrayCommand> sent;
     WC expected;
   };
   const WC hide{WindowCommand::CancelClose, WindowCommand::Hide};
+  const WC open{WindowCommand::Show, WindowCommand::Restore, WindowCommand::Focus};
   const Case cases[] = {
-      {false, true, false, {}},
-      {true, true, false, hide},
-      {true, false, false, {}},  // the toolkit closes the window, exit follows
-      {true, true, true, {WindowCommand::Close}},  // Quit: closed, not hidden
-      {true, false, true, {WindowCommand::Close}},
+      {false, true, {}, {}},
+      {true, true, {}, hide},
+      {true, false, {}, {}},  // the toolkit closes the window, exit follows
+      {true, true, TrayCommand::Quit, {WindowCommand::Close}},  // Quit: closed, not hidden
+      {true, false, TrayCommand::Quit, {WindowCommand::Close}},
+      // A close in the frame of an Open: the window the user asked for stays.
+      {true, true, TrayCommand::Open, {open[0], open[1], open[2], WindowCommand::CancelClose}},
   };
   for (const Case& c : cases) {
     Rig rig;
     rig.app.config->lock()->close_to_tray = c.close_to_tray;
-    if (c.quit_first) {
-      ASSERT_TRUE(rig.tray_sender.send(TrayCommand::Quit));
+    if (c.sent) {
+      ASSERT_TRUE(rig.tray_sender.send(*c.sent));
     }
     EXPECT_EQ(rig.frame(c.close_requested), c.expected)
-        << c.close_requested << c.close_to_tray << c.quit_first;
+        << c.close_requested << c.close_to_tray << (c.sent ? int(*c.sent) : -1);
   }
 }
 
