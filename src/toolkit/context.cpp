@@ -245,6 +245,7 @@ void Context::read_focus_keys() {
   const ImGuiIO& io = imgui_->IO;
   focusables_.clear();
   focus_activated_ = false;
+  key_click_popup_.reset();
   focus_move_ = FocusMove::None;
   focus_activate_ = false;
   for (bool clicked : io.MouseClicked)
@@ -264,6 +265,7 @@ bool Context::register_focusable(Id id, const Rect& rect, const Painter& painter
   if (focus_ != id || !focus_activate_ || focus_activated_) return false;
   focus_activated_ = true;
   focus_visible_ = true;
+  key_click_popup_ = popup_focus_scope_;
   return true;
 }
 

@@ -184,6 +184,8 @@ class Context {
   // Widgets registered between these two belong to the popup `id`.
   void begin_popup_focus(Id id) { popup_focus_scope_ = id; }
   void end_popup_focus() { popup_focus_scope_.reset(); }
+  // The keyboard clicked a widget of the popup `id` in this frame.
+  bool popup_clicked_by_key(Id id) const { return focus_activated_ && key_click_popup_ == id; }
 
   // ---- input of this frame ----
   std::optional<Vec2> pointer_pos() const;
@@ -246,6 +248,7 @@ class Context {
   FocusMove focus_move_ = FocusMove::None;
   bool focus_activate_ = false;   // Space or Enter went down in this frame
   bool focus_activated_ = false;  // and the focused widget took it
+  std::optional<Id> key_click_popup_;  // the popup of that widget
 };
 
 // The application the runtime drives: frame logic, then drawing, on every

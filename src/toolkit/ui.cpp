@@ -678,7 +678,7 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
     });
   });
   ctx.end_popup_focus();
-  if (ctx.escape_pressed() || (ctx.pointer_released() && ctx.frame_number() > opened)) {
+  if (ctx.escape_pressed() || ctx.popup_clicked_by_key(id) || (ctx.pointer_released() && ctx.frame_number() > opened)) {
     if (ctx.is_popup_open(id)) ctx.close_popup();
     ctx.request_repaint();
   }

@@ -307,7 +307,8 @@ struct Area {
 
 // The popup `id` under `anchor` while it is open (Context::toggle_popup
 // opens it). It closes on Escape and on any click made after the frame it
-// opened in; a click on its own controls takes effect first.
+// opened in; a click on its own controls (also by the keyboard) takes
+// effect first.
 void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, const Ui::Content& content);
 
 // A tooltip near the pointer for this frame (one per frame).
