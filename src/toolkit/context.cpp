@@ -17,6 +17,7 @@ struct Context::Focusable {
   Painter painter;
   ImGuiWindow* window;
   std::optional<Id> popup;
+  float opacity;  // of its scope: a popup's first frame only measures
 };
 
 namespace {
@@ -261,7 +262,7 @@ void Context::read_focus_keys() {
 }
 
 bool Context::register_focusable(Id id, const Rect& rect, const Painter& painter, ImGuiWindow* window) {
-  focusables_.push_back({id, rect, painter, window, popup_focus_scope_});
+  focusables_.push_back({id, rect, painter, window, popup_focus_scope_, ImGui::GetStyle().Alpha});
   if (focus_ != id || !focus_activate_ || focus_activated_) return false;
   focus_activated_ = true;
   focus_visible_ = true;
@@ -272,7 +273,7 @@ bool Context::register_focusable(Id id, const Rect& rect, const Painter& painter
 void Context::paint_focus_mark(const Focusable& f) const {
   // Rounded like the widgets, 2 points out from their edge.
   const float r = std::min({f.rect.width() / 2, f.rect.height() / 2, 10.0f}) + 2;
-  const Color32 color = style().visuals.selection.stroke.color;
+  const Color32 color = multiply(style().visuals.selection.stroke.color, f.opacity);
   f.painter.rect_stroke(f.rect.expand(2), CornerRadius::same(r), {2, color}, StrokeKind::Outside);
 }
 
