@@ -418,10 +418,10 @@ ImDrawData* Context::end_frame() {
   ImGui::SetCurrentContext(imgui_);
   root_.reset();
   ImGui::End();
-  const bool popup_was_drawn = open_popup_.has_value() || popup_drawn_frame_ == stats_.frames;
+  const bool popup_was_open = open_popup_.has_value() || popup_drawn_frame_ == stats_.frames;
   // A popup whose widget was not drawn in this frame is closed.
   if (open_popup_ && popup_drawn_frame_ != stats_.frames) open_popup_.reset();
-  finish_focus(popup_was_drawn);
+  finish_focus(popup_was_open);
   hovered_prev_.swap(hovered_now_);
   ImGui::Render();
   in_frame_ = false;

@@ -473,7 +473,7 @@ Response Ui::link(const RichText& text, std::optional<Id> id) {
   RichText t = text;
   if (!text.has_color()) t.color(visuals().hyperlink_color);
   Galley g = layout_text(t);
-  Response r = id ? exact_size_response(g.size, *id, Sense::click()) : allocate_exact_size(g.size, Sense::click());
+  Response r = exact_size_response(g.size, id, Sense::click());
   if (r.hovered || r.has_focus) g.format.underline = true;
   if (r.hovered) ctx_->set_cursor_icon(CursorIcon::PointingHand);
   if (is_rect_visible(r.rect)) painter_.galley(r.rect.min, g);
@@ -485,7 +485,8 @@ Response Ui::selectable_label(bool selected, const RichText& text, std::optional
   Galley g = layout_text(text);
   Vec2 size{g.size.x + 2 * pad.x, std::max(g.size.y + 2 * pad.y, spacing().interact_size.y)};
   // A justified column (a menu) makes it as wide as the column.
-  Response r = id ? interact(allocate_space(size), *id, Sense::click()) : allocate_response(size, Sense::click());
+  const Rect space = allocate_space(size);
+  Response r = interact(space, id ? *id : next_auto_id(), Sense::click());
   if (!is_rect_visible(r.rect)) return r;
   const Widgets& w = visuals().widgets;
   const WidgetVisuals& state = r.pressed ? w.active : r.hovered ? w.hovered : w.inactive;
