@@ -6,10 +6,32 @@
 #include <algorithm>
 #include <utility>
 
+#include "toolkit/painter.hpp"
 #include "toolkit/ui.hpp"
 
 namespace vorflux::toolkit {
+
+struct Context::Focusable {
+  Id id;
+  Rect rect;
+  Painter painter;
+  ImGuiWindow* window;
+  std::optional<Id> popup;
+  float opacity;  // of its scope: a popup's first frame only measures
+};
+
 namespace {
+
+bool key_pressed(ImGuiKey_ key, bool repeat) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat); }
+
+// Two widgets of one window that overlap by half the lower one's height
+// stand in one row.
+bool same_row(const Rect& a, const Rect& b) {
+  const float overlap = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+  return overlap > 0.5f * std::min(a.height(), b.height());
+}
+
+float distance_x(const Rect& a, const Rect& b) { return std::abs(a.center().x - b.center().x); }
 
 ImVec4 to_vec4(Color32 c) {
   Rgba8 s = unpremultiply(c);
@@ -78,10 +100,11 @@ Context::Context() : scheduler_(std::make_shared<RepaintScheduler>()) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing of the toolkit is written to disk
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-  // Keyboard navigation needs its keys mapped, or Dear ImGui asserts. These
-  // are the Windows virtual-key codes the Windows backend sets again; a
-  // context without a window (tests, an offscreen frame) keeps them.
+  // The keyboard focus is the toolkit's own (see focused()): Dear ImGui's
+  // navigation stays off, it tabs only between text fields and treats a
+  // scroll region as one item. The keys are the Windows virtual-key codes
+  // the Windows backend sets again; a context without a window (tests, an
+  // offscreen frame) keeps them.
   const std::pair<ImGuiKey_, int> keys[] = {
       {ImGuiKey_Tab, 9},          {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39},
       {ImGuiKey_UpArrow, 38},     {ImGuiKey_DownArrow, 40}, {ImGuiKey_PageUp, 33},
@@ -211,6 +234,133 @@ void Context::set_cursor_icon(CursorIcon icon) {
                                                          : ImGuiMouseCursor_Arrow);
 }
 
+std::optional<Id> Context::focused() const { return focus_; }
+
+void Context::set_focus(Id id, bool visible) {
+  focus_ = id;
+  focus_visible_ = visible;
+  request_repaint();
+}
+
+void Context::read_focus_keys() {
+  const ImGuiIO& io = imgui_->IO;
+  focusables_.clear();
+  focus_activated_ = false;
+  key_click_popup_.reset();
+  focus_move_ = FocusMove::None;
+  focus_activate_ = false;
+  for (bool clicked : io.MouseClicked)
+    if (clicked) focus_visible_ = false;
+  if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
+  if (key_pressed(ImGuiKey_Tab, true)) focus_move_ = io.KeyShift ? FocusMove::Previous : FocusMove::Next;
+  else if (key_pressed(ImGuiKey_DownArrow, true)) focus_move_ = FocusMove::Down;
+  else if (key_pressed(ImGuiKey_UpArrow, true)) focus_move_ = FocusMove::Up;
+  else if (key_pressed(ImGuiKey_RightArrow, true)) focus_move_ = FocusMove::Right;
+  else if (key_pressed(ImGuiKey_LeftArrow, true)) focus_move_ = FocusMove::Left;
+  focus_activate_ = key_pressed(ImGuiKey_Space, false) || key_pressed(ImGuiKey_Enter, false) ||
+                    key_pressed(ImGuiKey_KeyPadEnter, false);
+}
+
+bool Context::register_focusable(Id id, const Rect& rect, const Painter& painter, ImGuiWindow* window) {
+  focusables_.push_back({id, rect, painter, window, popup_focus_scope_, ImGui::GetStyle().Alpha});
+  if (focus_ != id || !focus_activate_ || focus_activated_) return false;
+  focus_activated_ = true;
+  focus_visible_ = true;
+  key_click_popup_ = popup_focus_scope_;
+  return true;
+}
+
+void Context::paint_focus_mark(const Focusable& f) const {
+  // Rounded like the widgets, 2 points out from their edge.
+  const float r = std::min({f.rect.width() / 2, f.rect.height() / 2, 10.0f}) + 2;
+  const Color32 color = multiply(style().visuals.selection.stroke.color, f.opacity);
+  f.painter.rect_stroke(f.rect.expand(2), CornerRadius::same(r), {2, color}, StrokeKind::Outside);
+}
+
+void Context::finish_focus(bool popup_was_open) {
+  // The widgets the focus moves among: the open popup's, else the window's.
+  const bool in_popup = open_popup_ && std::any_of(focusables_.begin(), focusables_.end(),
+                                                    [&](const Focusable& f) { return f.popup == open_popup_; });
+  std::vector<const Focusable*> ring;
+  for (const Focusable& f : focusables_)
+    if (in_popup ? f.popup == open_popup_ : !f.popup) ring.push_back(&f);
+  // Reading order: each row left to right (a row laid out from the right
+  // edge registers its widgets right to left).
+  for (size_t i = 0; i < ring.size();) {
+    size_t j = i + 1;
+    while (j < ring.size() && ring[j]->window == ring[j - 1]->window && same_row(ring[j]->rect, ring[j - 1]->rect)) ++j;
+    std::stable_sort(ring.begin() + static_cast<std::ptrdiff_t>(i), ring.begin() + static_cast<std::ptrdiff_t>(j),
+                     [](const Focusable* a, const Focusable* b) { return a->rect.min.x < b->rect.min.x; });
+    i = j;
+  }
+  auto index_of = [&](std::optional<Id> id) -> std::optional<size_t> {
+    for (size_t i = 0; id && i < ring.size(); ++i)
+      if (ring[i]->id == *id) return i;
+    return std::nullopt;
+  };
+  std::optional<size_t> at = index_of(focus_);
+  if (!in_popup && popup_was_open && focus_return_ && !at) {
+    focus_ = focus_return_;  // the popup closed while it held the focus
+    at = index_of(focus_);
+  }
+  if (!in_popup) focus_return_.reset();
+  if (in_popup && !at) focus_return_ = focus_;  // the last focus outside the popup
+  std::optional<size_t> to;
+  if (in_popup && !at && (focus_activated_ || focus_move_ != FocusMove::None)) {
+    // Opened by the keyboard, or a key pressed while it is open: the focus
+    // enters the popup.
+    to = focus_move_ == FocusMove::Previous || focus_move_ == FocusMove::Up ? ring.size() - 1 : 0;
+  } else if (focus_move_ != FocusMove::None && !ring.empty()) {
+    const size_t n = ring.size();
+    const bool forward = focus_move_ == FocusMove::Next || focus_move_ == FocusMove::Down || focus_move_ == FocusMove::Right;
+    if (!at) {
+      to = forward ? 0 : n - 1;
+    } else if (focus_move_ == FocusMove::Next) {
+      to = (*at + 1) % n;
+    } else if (focus_move_ == FocusMove::Previous) {
+      to = (*at + n - 1) % n;
+    } else {
+      // Rows of the ring: [row_start(i), row_end(i)).
+      auto row_start = [&](size_t i) {
+        while (i > 0 && ring[i - 1]->window == ring[i]->window && same_row(ring[i - 1]->rect, ring[i]->rect)) --i;
+        return i;
+      };
+      auto row_end = [&](size_t i) {
+        while (i + 1 < n && ring[i + 1]->window == ring[i]->window && same_row(ring[i + 1]->rect, ring[i]->rect)) ++i;
+        return i + 1;
+      };
+      const size_t first = row_start(*at), last = row_end(*at);
+      if (focus_move_ == FocusMove::Left && *at > first) to = *at - 1;
+      if (focus_move_ == FocusMove::Right && *at + 1 < last) to = *at + 1;
+      std::optional<size_t> row;
+      if (focus_move_ == FocusMove::Down && last < n) row = last;
+      if (focus_move_ == FocusMove::Up && first > 0) row = row_start(first - 1);
+      if (row) {
+        // The widget of that row nearest to the focused one across.
+        const Rect& from = ring[*at]->rect;
+        to = *row;
+        for (size_t k = *row; k < row_end(*row); ++k)
+          if (distance_x(ring[k]->rect, from) < distance_x(ring[*to]->rect, from)) to = k;
+      }
+    }
+  }
+  bool scrolling = false;
+  if (to) {
+    const Focusable& f = *ring[*to];
+    focus_ = f.id;
+    focus_visible_ = true;
+    request_repaint();
+    if (f.window && (f.window->Flags & ImGuiWindowFlags_ChildWindow)) {
+      const Rect r = f.rect.expand(4);  // the mark too
+      const ImVec2 delta = ImGui::ScrollToRectEx(f.window, ImRect(r.min.x, r.min.y, r.max.x, r.max.y),
+                                                 ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
+      scrolling = delta.x != 0 || delta.y != 0;
+    }
+  }
+  if (!focus_visible_ || scrolling) return;  // a scrolled widget shows its mark next frame
+  if (auto i = index_of(focus_)) paint_focus_mark(*ring[*i]);
+}
+
 Status Context::prepare_fonts() {
   ImGui::SetCurrentContext(imgui_);
   // Every text style of both themes is baked from the start.
@@ -249,6 +399,7 @@ void Context::begin_frame(const FrameInput& in) {
 
   ImGui::NewFrame();
   in_frame_ = true;
+  read_focus_keys();
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize(io.DisplaySize);
   ImGui::Begin("##vorflux_root", nullptr,
@@ -268,8 +419,10 @@ ImDrawData* Context::end_frame() {
   ImGui::SetCurrentContext(imgui_);
   root_.reset();
   ImGui::End();
+  const bool popup_was_open = open_popup_.has_value() || popup_drawn_frame_ == stats_.frames;
   // A popup whose widget was not drawn in this frame is closed.
   if (open_popup_ && popup_drawn_frame_ != stats_.frames) open_popup_.reset();
+  finish_focus(popup_was_open);
   hovered_prev_.swap(hovered_now_);
   ImGui::Render();
   in_frame_ = false;

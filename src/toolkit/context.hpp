@@ -23,12 +23,14 @@
 #include "util/result.hpp"
 
 struct ImGuiContext;
+struct ImGuiWindow;
 struct ImDrawData;
 
 namespace vorflux::toolkit {
 
 class Ui;
 class Context;
+class Painter;
 
 // Identity of a widget, area, popup or animation across frames.
 struct Id {
@@ -162,6 +164,32 @@ class Context {
   // Whether the pointer was over the widget `id` in the previous frame.
   bool hovered_last_frame(Id id) const;
 
+  // ---- keyboard focus ----
+  // Every enabled widget that senses clicks takes the focus. Tab and
+  // Shift+Tab move it through them in drawing order (the widgets of one row
+  // left to right), wrapping at the ends; the arrows move it to the row
+  // above or below (the nearest widget there) or along the row. Space and
+  // Enter click the focused widget. While a popup is open the focus stays
+  // among its widgets; when the popup closes it goes back to where it was.
+  // A pointer press moves the focus to the widget pressed and hides the
+  // mark until a key moves the focus again.
+  std::optional<Id> focused() const;
+  bool focus_visible() const { return focus_visible_; }
+  void set_focus(Id id, bool visible);
+  // A key moves the focus at the end of this frame. Content that leaves out
+  // what is out of view lays it out in such a frame, so that the widgets
+  // there take part.
+  bool focus_moves() const { return focus_move_ != FocusMove::None; }
+  // Registers a focusable widget at `rect` (drawn with `painter` in
+  // `window`); returns true when the keyboard clicks it in this frame.
+  // Ui::interact calls this.
+  bool register_focusable(Id id, const Rect& rect, const Painter& painter, ImGuiWindow* window);
+  // Widgets registered between these two belong to the popup `id`.
+  void begin_popup_focus(Id id) { popup_focus_scope_ = id; }
+  void end_popup_focus() { popup_focus_scope_.reset(); }
+  // The keyboard clicked a widget of the popup `id` in this frame.
+  bool popup_clicked_by_key(Id id) const { return focus_activated_ && key_click_popup_ == id; }
+
   // ---- input of this frame ----
   std::optional<Vec2> pointer_pos() const;
   bool pointer_released() const;  // a mouse button went up in this frame
@@ -181,6 +209,12 @@ class Context {
   void note_hovered(Id id) { hovered_now_.push_back(id.value); }
 
  private:
+  enum class FocusMove { None, Next, Previous, Up, Down, Left, Right };
+  struct Focusable;
+  void read_focus_keys();
+  void finish_focus(bool popup_was_open);
+  void paint_focus_mark(const Focusable& f) const;
+
   ImGuiContext* imgui_ = nullptr;
   std::unique_ptr<Fonts> fonts_;
   std::shared_ptr<RepaintScheduler> scheduler_;
@@ -210,6 +244,15 @@ class Context {
   FrameStats stats_;
   uint64_t tooltip_frame_ = UINT64_MAX;
   std::unique_ptr<Ui> root_;
+  std::vector<Focusable> focusables_;  // this frame's, in drawing order
+  std::optional<Id> focus_;
+  std::optional<Id> focus_return_;  // where the focus goes when the popup closes
+  std::optional<Id> popup_focus_scope_;
+  bool focus_visible_ = false;
+  FocusMove focus_move_ = FocusMove::None;
+  bool focus_activate_ = false;   // Space or Enter went down in this frame
+  bool focus_activated_ = false;  // and the focused widget took it
+  std::optional<Id> key_click_popup_;  // the popup of that widget
 };
 
 // The application the runtime drives: frame logic, then drawing, on every

@@ -289,11 +289,15 @@ Response Ui::allocate_response(Vec2 size, Sense sense) {
   return interact(r, next_auto_id(), sense);
 }
 
-Response Ui::allocate_exact_size(Vec2 size, Sense sense) {
+Response Ui::allocate_exact_size(Vec2 size, Sense sense) { return exact_size_response(size, std::nullopt, sense); }
+
+Response Ui::allocate_exact_size(Vec2 size, Id id, Sense sense) { return exact_size_response(size, id, sense); }
+
+Response Ui::exact_size_response(Vec2 size, std::optional<Id> id, Sense sense) {
   Rect r = allocate_space(size);
   Align2 a = layout_.is_vertical() ? Align2{layout_.cross_align, Align::Center}
                                    : Align2{Align::Center, layout_.cross_align};
-  return interact(a.align_size_within(size, r), next_auto_id(), sense);
+  return interact(a.align_size_within(size, r), id ? *id : next_auto_id(), sense);
 }
 
 Response Ui::allocate_rect(const Rect& rect, Sense sense) {
@@ -322,16 +326,19 @@ Response Ui::interact(const Rect& rect, Id id, Sense sense) {
     r.contains_pointer = g.HoveredWindow == window_ && c.is_positive() && c.contains({g.IO.MousePos.x, g.IO.MousePos.y});
   }
   if (sense.clicks) {
+    // Scrolled out of view it still takes the focus (and is scrolled back).
+    const bool key_click = enabled_ && ctx_->register_focusable(id, rect, painter_, window_);
+    r.has_focus = enabled_ && ctx_->focused() == id && ctx_->focus_visible();
+    r.clicked = key_click;
     ImRect bb = im_rect(rect.intersect(clip_rect()));
     if (bb.GetWidth() <= 0 || bb.GetHeight() <= 0) return r;
     if (!ImGui::ItemAdd(bb, id.value)) return r;
     if (enabled_) {
       bool hovered = false, held = false;
-      r.clicked = ImGui::ButtonBehavior(bb, id.value, &hovered, &held, 0);
+      r.clicked |= ImGui::ButtonBehavior(bb, id.value, &hovered, &held, 0);
       r.hovered = hovered;
       r.pressed = held;
-      r.has_focus = g.NavId == id.value && !g.NavDisableHighlight;
-      if (r.has_focus) ImGui::RenderNavHighlight(bb, id.value);
+      if (held && ctx_->focused() != id) ctx_->set_focus(id, false);
     }
   } else if (sense.hover) {
     r.hovered = enabled_ && rect_hovered(rect);
@@ -462,23 +469,24 @@ Response Ui::label(const RichText& text, WrapMode wrap) {
   return r;
 }
 
-Response Ui::link(const RichText& text) {
+Response Ui::link(const RichText& text, std::optional<Id> id) {
   RichText t = text;
   if (!text.has_color()) t.color(visuals().hyperlink_color);
   Galley g = layout_text(t);
-  Response r = allocate_exact_size(g.size, Sense::click());
+  Response r = exact_size_response(g.size, id, Sense::click());
   if (r.hovered || r.has_focus) g.format.underline = true;
   if (r.hovered) ctx_->set_cursor_icon(CursorIcon::PointingHand);
   if (is_rect_visible(r.rect)) painter_.galley(r.rect.min, g);
   return r;
 }
 
-Response Ui::selectable_label(bool selected, const RichText& text) {
+Response Ui::selectable_label(bool selected, const RichText& text, std::optional<Id> id) {
   const Vec2 pad = spacing().button_padding;
   Galley g = layout_text(text);
   Vec2 size{g.size.x + 2 * pad.x, std::max(g.size.y + 2 * pad.y, spacing().interact_size.y)};
   // A justified column (a menu) makes it as wide as the column.
-  Response r = allocate_response(size, Sense::click());
+  const Rect space = allocate_space(size);
+  Response r = interact(space, id ? *id : next_auto_id(), Sense::click());
   if (!is_rect_visible(r.rect)) return r;
   const Widgets& w = visuals().widgets;
   const WidgetVisuals& state = r.pressed ? w.active : r.hovered ? w.hovered : w.inactive;
@@ -658,6 +666,7 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
   pos = clamp_into(screen, pos, size);
   const Style& style = ctx.style();
   const Id content_id = id.with("content");
+  ctx.begin_popup_focus(id);
   floating_window(ctx, window_name("popup", id), id, pos, kFloatingFlags, true, [&](Ui& ui_popup) {
     Frame::popup(style).show(ui_popup, [&](Ui& inner) {
       // Entries span the popup, which is as wide as its widest entry.
@@ -669,7 +678,8 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
       ctx.remember_size(content_id, inner.min_rect().size());
     });
   });
-  if (ctx.escape_pressed() || (ctx.pointer_released() && ctx.frame_number() > opened)) {
+  ctx.end_popup_focus();
+  if (ctx.escape_pressed() || ctx.popup_clicked_by_key(id) || (ctx.pointer_released() && ctx.frame_number() > opened)) {
     if (ctx.is_popup_open(id)) ctx.close_popup();
     ctx.request_repaint();
   }

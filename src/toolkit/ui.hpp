@@ -60,7 +60,7 @@ struct Response {
   bool clicked = false;           // primary click released on it, or keyboard activation
   bool pressed = false;           // a press that started on it is still held
   bool changed = false;           // the widget changed its value in this frame
-  bool has_focus = false;
+  bool has_focus = false;         // it has the keyboard focus and shows its mark
 
   bool is_pointer_button_down_on() const { return pressed; }
   Response& mark_changed() {
@@ -160,8 +160,10 @@ class Ui {
   // The rectangle for a widget of `size` (the layout may justify it wider).
   Rect allocate_space(Vec2 size);
   Response allocate_response(Vec2 size, Sense sense);
-  // Exactly `size`, aligned within what the layout gave.
+  // Exactly `size`, aligned within what the layout gave. A widget that
+  // takes the focus keeps it across frames by an identity of its own.
   Response allocate_exact_size(Vec2 size, Sense sense);
+  Response allocate_exact_size(Vec2 size, Id id, Sense sense);
   // A rectangle chosen by the caller; the cursor moves past it.
   Response allocate_rect(const Rect& rect, Sense sense);
   // Moves the cursor past a rectangle the caller placed by hand.
@@ -194,8 +196,8 @@ class Ui {
   // ---- widgets ----
   Galley layout_text(const RichText& text, float wrap_width = std::numeric_limits<float>::infinity()) const;
   Response label(const RichText& text, WrapMode wrap = WrapMode::Default);
-  Response link(const RichText& text);
-  Response selectable_label(bool selected, const RichText& text);
+  Response link(const RichText& text, std::optional<Id> id = std::nullopt);
+  Response selectable_label(bool selected, const RichText& text, std::optional<Id> id = std::nullopt);
   Response image(const TextureHandle& texture, Vec2 size);
 
   ImGuiWindow* imgui_window() const { return window_; }
@@ -211,6 +213,7 @@ class Ui {
   Rect next_frame_ignore_wrap(const Region& region, Vec2 child) const;
   Rect next_space(Vec2 child) const;
   Rect justify_and_align(const Rect& frame, Vec2 child) const;
+  Response exact_size_response(Vec2 size, std::optional<Id> id, Sense sense);
   void advance_after_rects(const Rect& frame, const Rect& widget);
   void note_content(const Rect& r);
   std::unique_ptr<Ui> child(const Rect& max_rect, Layout layout);
@@ -304,7 +307,8 @@ struct Area {
 
 // The popup `id` under `anchor` while it is open (Context::toggle_popup
 // opens it). It closes on Escape and on any click made after the frame it
-// opened in; a click on its own controls takes effect first.
+// opened in; a click on its own controls (also by the keyboard) takes
+// effect first.
 void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, const Ui::Content& content);
 
 // A tooltip near the pointer for this frame (one per frame).

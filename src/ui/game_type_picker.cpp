@@ -16,7 +16,7 @@ namespace {
 Response genre_pill(Ui& row, std::string_view label, const ThemePalette& p) {
   const FontId font{11.5f, semibold_family()};
   Galley text = row.ctx().layout(label, {font, p.ok_text});
-  Response r = row.allocate_exact_size({text.size.x + 30, 22}, Sense::click());
+  Response r = row.allocate_exact_size({text.size.x + 30, 22}, Id::make(kGameTypeMenu).with("pill"), Sense::click());
   if (r.hovered) row.ctx().set_cursor_icon(CursorIcon::PointingHand);
   if (!row.is_rect_visible(r.rect)) return r;
   const Painter& painter = row.painter();
@@ -51,7 +51,8 @@ void game_type_picker(Ui& row, std::optional<Genre> genre, const std::string& ex
   popup_below_widget(row, menu, pill, 0, [&](Ui& list) {
     list.label(caption_text("Game type", palette.text_faint));
     for (Genre g : kGenreOrder) {
-      if (list.selectable_label(genre == g, RichText(std::string(genre_label(g)))).clicked) picked = g;
+      const std::string label(genre_label(g));
+      if (list.selectable_label(genre == g, RichText(label), menu.with(label)).clicked) picked = g;
     }
   });
   row.label(RichText(minutes_played_label(started, app_now(app))).color(palette.text_muted));

@@ -30,7 +30,7 @@ void power_symbol(const Painter& painter, Vec2 c, Color32 color) {
 
 // The 72 x 38 pill switch; q is the eased on-value.
 Response pill_switch(Ui& ui, const ThemePalette& p, float q, bool on, float elapsed) {
-  Response r = ui.allocate_exact_size(cm::kSwitchSize, Sense::click());
+  Response r = ui.allocate_exact_size(cm::kSwitchSize, Id::make("game-optimization-switch"), Sense::click());
   if (r.hovered) ui.ctx().set_cursor_icon(CursorIcon::PointingHand);
   if (!ui.is_rect_visible(r.rect)) return r;
   const Painter& painter = ui.painter();

@@ -180,8 +180,9 @@ std::optional<std::string> tweak_detail(Ui& ui, const Tweak& tweak, const ThemeP
       case Risk::high: badge(row, "High risk", p.error, p.warn_fill); break;
     }
     if (tweak.reboot) badge(row, "Needs a restart", p.text_muted, p.inset);
-    for (const std::string& source : tweak.sources)
-      if (row.link(small("Source \xE2\x86\x97", p.ok_text)).clicked) clicked = source;
+    for (std::size_t i = 0; i < tweak.sources.size(); ++i)
+      if (row.link(small("Source \xE2\x86\x97", p.ok_text), Id::make("source").with(tweak.id).with(uint64_t{i})).clicked)
+        clicked = tweak.sources[i];
   });
   return clicked;
 }
@@ -214,6 +215,7 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
   frame.fill = hovered ? p.card_hover : p.card;
   frame.stroke = {1, hovered || open ? p.ok_border : p.border};
   Rect column;
+  Response area;
   out.rect = frame.show(ui, [&](Ui& in) {
     in.set_min_width(in.available_width());
     const float inner_right = in.max_rect().right();
@@ -223,6 +225,8 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
                  tweak_title_row(col, tweak, unavailable, p);
                  tweak_status_chip(col, state, tweak, enabled, p);
                }).rect;
+    // Registered before the switch: the keyboard reaches the title first.
+    area = in.interact(column, click_id, Sense::click());
     const float cy = column.center().y;
     const Rect sw = Rect::from_center_size({inner_right - 19, cy}, {38, 22});
     auto holder = in.new_child(sw, Layout::left_to_right());
@@ -244,7 +248,6 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
     in.add_space(6);
     out.link = tweak_detail(in, tweak, p);
   }).rect;
-  Response area = ui.interact(column.intersect(ui.clip_rect()), click_id, Sense::click());
   area.on_hover_cursor(CursorIcon::PointingHand);
   if (area.clicked) {
     if (open) app.expanded_tweaks.erase(tweak.id);
@@ -270,7 +273,7 @@ void draw_tweak_section(AppState& app, Ui& ui, std::string_view title, std::stri
     const Id size_id = Id::make("tweak-card").with(t.id);
     if (auto last = ui.ctx().remembered_size(size_id); last && std::abs(last->x - ui.available_width()) < 0.5f) {
       const Rect next = Rect::from_min_size(ui.cursor().min, *last);
-      if (!ui.is_rect_visible(next)) {
+      if (!ui.is_rect_visible(next) && !ui.ctx().focus_moves()) {
         ui.allocate_space(*last);
         ui.add_space(6);
         continue;

@@ -39,6 +39,14 @@ class HeadlessUi {
     io.MousePos = {p.x, p.y};
     io.MouseDown[0] = down;
   }
+  // A key held down or let go, by its Windows virtual-key code (as the
+  // toolkit maps them); shift as the modifier state.
+  void key(int virtual_key, bool down, bool shift = false) {
+    ImGui::SetCurrentContext(ctx.imgui());
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[virtual_key] = down;
+    io.KeyShift = shift;
+  }
 
   toolkit::Context ctx;
 };
