@@ -291,8 +291,9 @@ Result<EpicItem> read_epic_item(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark at line 1 column 1");
   // A squeezed parse first: a file that fails, fails there without the
   // parser ever holding a long token, whose echo would make the error cost
-  // several times the file. Only a good file with long runs is read again
-  // whole, for its strings.
+  // several times the file. Only a file with long runs that passes it is
+  // read again whole: for its strings, and for a number that only all its
+  // digits make too large.
   Result<EpicParse> parsed = parse_epic_keys(text, true);
   if (parsed && parsed->squeezed) parsed = parse_epic_keys(text, false);
   if (!parsed) return fail(std::move(parsed.error()));
