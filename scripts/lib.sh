@@ -3,10 +3,11 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=${VORFLUX_BUILD_DIR:-$top/build}
 jobs=${VORFLUX_JOBS:-$(nproc)}
 
-configure_and_build() {  # <host|win>
+configure_and_build() {  # <host|host-san|win>
   local kind=$1 dir=$build_root/$1
   local args=(-S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release)
   [ "$kind" = win ] && args+=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake")
+  [ "$kind" = host-san ] && args+=(-DVORFLUX_SANITIZE=ON)
   if [ ! -f "$dir/build.ninja" ]; then cmake "${args[@]}" >/dev/null; fi
   cmake --build "$dir" -j "$jobs" "${@:2}"
 }

@@ -158,17 +158,20 @@ std::string parser_message(std::string_view what) {
   } else if (what.starts_with("[json.exception.")) {
     if (auto cut = what.find("] "); cut != std::string_view::npos) what.remove_prefix(cut + 2);
   }
-  std::string out(what);
+  // The echo may be as long as the text read: left out, never copied.
+  std::string_view head = what;
+  std::string_view tail;
   constexpr std::string_view echo = "; last read: '";
-  if (auto p = out.find(echo); p != std::string::npos) {
-    auto end = out.find("'; expected", p + echo.size());
-    if (end == std::string::npos) {
-      out.erase(p);
-    } else {
-      out.erase(p, end + 1 - p);
+  if (auto p = what.find(echo); p != std::string_view::npos) {
+    head = what.substr(0, p);
+    if (auto end = what.find("'; expected", p + echo.size()); end != std::string_view::npos) {
+      tail = what.substr(end + 1);
     }
   }
   constexpr std::size_t kLine = 160;
+  constexpr std::size_t kTaken = kLine + 4;  // enough to cut at a whole character
+  std::string out(head.substr(0, kTaken));
+  out += tail.substr(0, kTaken - out.size());
   if (out.size() > kLine) {
     std::size_t cut = kLine;
     while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // whole characters
@@ -333,7 +336,7 @@ Result<Value> parse(std::string_view text) {
   const char* cursor = text.data();
   TreeBuilder builder(text, &cursor);
   BlankedIterator first(text.data(), &cursor);
-  BlankedIterator last(text.data() + text.size(), nullptr);
+  BlankedIterator last(text.data() + text.size());
   bool ok = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
   if (!ok) {

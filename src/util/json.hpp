@@ -152,6 +152,22 @@ std::string with_position(std::string message, Position at);
 // last scalar, a control character as eight ("<U+000A>"); so a text of
 // line feeds would cost eight times its size just to build the message.
 // Given a cursor, the iterator keeps it at the byte after the last one read.
+//
+// Given a Squeeze, it also leaves out the middle of every long run of bytes
+// that mean nothing to the parser but their count: blanks outside strings,
+// printable ASCII other than quote and backslash inside them, and the digits
+// of a number outside its exponent (of those it keeps enough that a number
+// too large stays too large). The parser then never holds a long token, and
+// the squeezed text fails wherever and however the whole one fails; it may
+// pass where the whole one does not (a number made smaller), and its strings
+// are shorter. So it is a cheap first pass, whose error offsets are the
+// parser's plus `skipped`.
+struct Squeeze {
+  const char* end = nullptr;  // the end of the text
+  std::size_t skipped = 0;    // bytes left out so far
+  bool any() const { return skipped != 0; }
+};
+
 class BlankedIterator {
  public:
   using iterator_category = std::forward_iterator_tag;
@@ -162,22 +178,30 @@ class BlankedIterator {
 
   BlankedIterator() = default;
   BlankedIterator(const char* p, const char** cursor = nullptr) : p_(p), cursor_(cursor) {}
+  BlankedIterator(const char* p, Squeeze* squeeze) : p_(p), squeeze_(squeeze) {}
   char operator*() const {
     const char c = *p_;
-    return !in_string_ && (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
+    return !in_string_ && is_blank(c) ? ' ' : c;
   }
   BlankedIterator& operator++() {
     const char c = *p_;
+    Run kind = Run::none;  // the kind of run that c may continue
     if (!in_string_) {
       in_string_ = c == '"';
+      if (is_blank(c)) kind = Run::blank;
+      if (is_digit(c) && !exponent_) kind = Run::digit;
+      exponent_ = c == 'e' || c == 'E' || (exponent_ && (is_digit(c) || c == '+' || c == '-'));
     } else if (escaped_) {
-      escaped_ = false;
+      escaped_ = false;  // never counted: the four digits after a u escape are all read
     } else if (c == '\\') {
       escaped_ = true;
     } else if (c == '"') {
       in_string_ = false;
+    } else if (is_plain(c)) {
+      kind = Run::text;
     }
     ++p_;
+    if (squeeze_ != nullptr) squeeze(kind);
     if (cursor_ != nullptr) *cursor_ = p_;
     return *this;
   }
@@ -189,10 +213,36 @@ class BlankedIterator {
   bool operator==(const BlankedIterator& o) const { return p_ == o.p_; }
 
  private:
+  enum class Run : unsigned char { none, blank, digit, text };
+  static constexpr std::size_t kKeptRun = 16;
+  // More digits than a double's range: 400 digits before the point are
+  // too large with or without the rest.
+  static constexpr std::size_t kKeptDigits = 400;
+  static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+  static bool is_plain(char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+  static bool continues(Run kind, char c) {
+    return kind == Run::blank ? is_blank(c) : kind == Run::digit ? is_digit(c) : is_plain(c);
+  }
+
+  void squeeze(Run kind) {
+    run_ = kind == Run::none ? 0 : kind == run_kind_ ? run_ + 1 : 1;
+    run_kind_ = kind;
+    if (run_ < (kind == Run::digit ? kKeptDigits : kKeptRun)) return;
+    const char* q = p_;
+    while (q != squeeze_->end && continues(kind, *q)) ++q;
+    squeeze_->skipped += static_cast<std::size_t>(q - p_);
+    p_ = q;
+  }
+
   const char* p_ = nullptr;
   const char** cursor_ = nullptr;
+  Squeeze* squeeze_ = nullptr;
+  std::size_t run_ = 0;
+  Run run_kind_ = Run::none;
   bool in_string_ = false;
   bool escaped_ = false;
+  bool exponent_ = false;  // outside strings, after an 'e' or 'E'
 };
 
 // nlohmann's message `what` in our words: without its prefix and without

@@ -8,6 +8,8 @@
 
 #include "app/app_state.hpp"
 #include "app/frame_logic.hpp"
+#include "catalog/catalog.hpp"
+#include "engine/engine.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
 
@@ -36,6 +38,8 @@ struct RecordingTrayPort final : TrayPort {
 struct AppFixture {
   AppFixture() {
     app.data_folder = dir.path();
+    // As the program does: its actions reach the system through the engine.
+    app.engine = open_engine(load_builtin_catalog().value(), ops, dir.path());
     app.config = make_shared_record<Config>(default_config());
     app.runtime_state = make_shared_record<RuntimeState>();
     app.per_game = make_shared_record<PerGame>(PerGame{{}, dir.path()});
@@ -62,6 +66,7 @@ struct AppFixture {
   }
 
   TempDir dir{"app"};
+  std::shared_ptr<FakeOps> ops = std::make_shared<FakeOps>();
   AppState app;
   WatcherReceiver watcher;
   TraySender tray_sender;

@@ -9,6 +9,7 @@
 
 #include "games/library/library.hpp"
 #include "games/library/vdf.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vorflux {
 namespace {
@@ -94,17 +95,35 @@ TEST(LibraryLargeFiles, EpicManifestAtTheReadLimit) {
 }
 
 // A failed read must not build an error text many times the file's size:
-// the parser's echo of what it read is cut, and never grows first.
+// the parser's echo of what it read is cut, and never grows first. Read
+// from the disk into one buffer and parsed, such a file costs at most about
+// twice its size.
 TEST(LibraryLargeFiles, EpicManifestErrorsStayShort) {
   const std::string line_feeds(kLibraryFileMaxBytes, '\n');
   const std::string open_string = filled("{\"DisplayName\":\"", "\t ", "");
   const std::string open_string_raw = filled("{\"DisplayName\":\"", "ab", "");
-  for (const std::string* text : {&line_feeds, &open_string, &open_string_raw}) {
+  const std::string long_number = filled("{\"DisplayName\":1", "1", "}");
+  testing::TempDir dir{"epic"};
+  const std::string path = (dir.path() / "big.item").string();
+  RealLibraryFiles files;
+  for (const std::string* text : {&line_feeds, &open_string, &open_string_raw, &long_number}) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << *text;
+      ASSERT_TRUE(out.flush());
+    }
+    std::optional<std::string> bytes;
     Result<EpicItem> item;
-    auto growth = peak_growth([&] { item = read_epic_item(*text); });
+    auto growth = peak_growth([&] {
+      bytes = files.read_file(path, kLibraryFileMaxBytes);
+      if (bytes) item = read_epic_item(*bytes);
+    });
+    ASSERT_EQ(bytes, *text);
     ASSERT_FALSE(item);
     EXPECT_LT(item.error().size(), 200u) << item.error().substr(0, 300);
-    expect_bounded(growth);
+    if (growth) {
+      EXPECT_LT(*growth, 2 * text->size()) << *growth / kMiB << " MiB for " << text->size() / kMiB << " MiB";
+    }
   }
   Result<EpicItem> item = read_epic_item(line_feeds);
   ASSERT_FALSE(item);

@@ -5,6 +5,7 @@
 #include "games/library/library.hpp"
 #include "games/library_fixture.hpp"
 #include "support/fake_ops.hpp"
+#include "util/json.hpp"
 
 namespace vorflux {
 namespace {
@@ -296,6 +297,52 @@ TEST(LibraryEpic, OnlyDotItemFiles) {
   std::vector<std::string> found;
   for (const auto& g : games) found.push_back(g.name);
   EXPECT_EQ(found, (std::vector<std::string>{"a.item", "e..item"}));
+}
+
+// Long runs of blanks, plain text and digits give the whole text's result:
+// its full strings when it reads, and its error, at the same place, when it
+// does not.
+TEST(LibraryEpic, LongRunsReadAsWritten) {
+  const std::string name(100, 'n');
+  const std::string blanks(100, ' ');
+  const std::string digits(1000, '1');
+  struct Case {
+    const char* name;
+    std::string json;
+    std::optional<std::string> display_name;  // nothing: the read fails
+    const char* error_start = nullptr;        // else the error is json::parse's
+  };
+  const Case cases[] = {
+      {"a long name", "{\"DisplayName\":\"" + name + "\"}", name},
+      {"escapes after a long run", "{\"DisplayName\":\"" + name + "\\u00e9\\n\"}", name + "\xC3\xA9\n"},
+      {"a long key", "{\"" + name + "\":1,\"DisplayName\":\"n\"}", "n"},
+      {"blanks between tokens", "{" + blanks + "\"DisplayName\"" + blanks + ":\"n\"" + blanks + "}" + blanks, "n"},
+      {"a long fraction", "{\"P\":0." + digits + ",\"DisplayName\":\"n\"}", "n"},
+      {"a long number made small by its exponent", "{\"P\":" + digits + "e-990,\"DisplayName\":\"n\"}", "n"},
+      {"a long number too large", "{\"P\":" + digits + ",\"DisplayName\":\"n\"}", std::nullopt,
+       "number overflow parsing '111"},
+      {"too large only with all its digits", "{\"P\":" + digits + "e-600,\"DisplayName\":\"n\"}", std::nullopt,
+       "number overflow parsing '111"},
+      {"a wrong escape after a long run", "{\"DisplayName\":\"" + name + "\\u00zz\"}", std::nullopt},
+      {"a control character after a long run", "{\"DisplayName\":\"" + name + "\t\"}", std::nullopt},
+      {"a long string never closed", "{\"DisplayName\":\"" + name, std::nullopt},
+      {"blanks, then the end", "{\"DisplayName\":" + blanks + "\n" + blanks, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Result<EpicItem> item = read_epic_item(c.json);
+    if (c.display_name) {
+      ASSERT_TRUE(item) << c.name << ": " << item.error();
+      EXPECT_EQ(item->display_name, c.display_name) << c.name;
+    } else if (c.error_start) {
+      ASSERT_FALSE(item) << c.name;
+      EXPECT_TRUE(item.error().starts_with(c.error_start)) << c.name << ": " << item.error();
+    } else {
+      ASSERT_FALSE(item) << c.name;
+      Result<json::Value> whole = json::parse(c.json);
+      ASSERT_FALSE(whole) << c.name;
+      EXPECT_EQ(item.error(), whole.error()) << c.name;
+    }
+  }
 }
 
 TEST(LibraryUninstall, StoreRules) {

@@ -5,12 +5,6 @@
 namespace vorflux {
 namespace {
 
-using K = VdfToken::Kind;
-
-VdfToken T(std::string s) { return {K::text, std::move(s)}; }
-const VdfToken O{K::open, {}};
-const VdfToken C{K::close, {}};
-
 VdfNode text_node(std::string key, std::string text) {
   VdfNode n;
   n.key = std::move(key);
@@ -26,54 +20,52 @@ VdfNode block_node(std::string key, std::vector<VdfNode> children) {
   return n;
 }
 
+// How quoted texts, comments and everything else are read, seen in the
+// nodes they make.
 TEST(VdfTokens, QuotesEscapesCommentsAndUnquotedWords) {
   struct Case {
     const char* name;
     std::string text;
-    std::vector<VdfToken> tokens;
+    std::vector<VdfNode> nodes;
   };
   const Case cases[] = {
-      {"braces and texts", "\"a\" { \"b\" \"c\" }", {T("a"), O, T("b"), T("c"), C}},
-      {"doubled backslash is one", R"("D:\\Steam Library")", {T("D:\\Steam Library")}},
-      {"backslash n, t, q", R"("x\ny\tz\q")", {T("x\ny\tzq")}},
-      {"backslash before a quote", R"("say \"hi\"")", {T("say \"hi\"")}},
-      {"unterminated quote is kept", "\"open end", {T("open end")}},
-      {"backslash at the very end is dropped", "\"ab\\", {T("ab")}},
-      {"line breaks inside quotes", "\"two\r\nlines\"", {T("two\r\nlines")}},
-      {"comment skips the rest of the line, quotes too", "// \"x\" {\n\"y\"", {T("y")}},
-      {"comment at the end of input", "\"a\" // \"b\"", {T("a")}},
-      {"a lone slash is dropped", "/\"a\"/", {T("a")}},
-      {"unquoted words and conditions are ignored", "key \"v\" [$WIN32] {}", {T("v"), O, C}},
-      {"non-ASCII text", "\"\xE5\x86\x8D\xE5\x88\xB7\"", {T("\xE5\x86\x8D\xE5\x88\xB7")}},
+      {"braces and texts", "\"a\" { \"b\" \"c\" }", {block_node("a", {text_node("b", "c")})}},
+      {"doubled backslash is one", R"("k" "D:\\Steam Library")", {text_node("k", "D:\\Steam Library")}},
+      {"backslash n, t, q", R"("k" "x\ny\tz\q")", {text_node("k", "x\ny\tzq")}},
+      {"backslash before a quote", R"("k" "say \"hi\"")", {text_node("k", "say \"hi\"")}},
+      {"unterminated quote is kept", "\"k\" \"open end", {text_node("k", "open end")}},
+      {"backslash at the very end is dropped", "\"k\" \"ab\\", {text_node("k", "ab")}},
+      {"line breaks inside quotes", "\"k\" \"two\r\nlines\"", {text_node("k", "two\r\nlines")}},
+      {"comment skips the rest of the line, quotes too", "\"k\" // \"x\" {\n\"y\"", {text_node("k", "y")}},
+      {"comment at the end of input", "\"k\" \"a\" // \"b\"", {text_node("k", "a")}},
+      {"a lone slash is dropped", "\"k\" /\"a\"/", {text_node("k", "a")}},
+      {"unquoted words and conditions are ignored", "key \"k\" \"v\" [$WIN32] \"b\" {}",
+       {text_node("k", "v"), block_node("b", {})}},
+      {"non-ASCII text", "\"k\" \"\xE5\x86\x8D\xE5\x88\xB7\"", {text_node("k", "\xE5\x86\x8D\xE5\x88\xB7")}},
       {"empty", "", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(vdf_tokens(c.text), c.tokens) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(tokenize_vdf(c.text), c.nodes) << c.name;
 }
 
 TEST(VdfTree, TokenSequences) {
   struct Case {
     const char* name;
-    std::vector<VdfToken> tokens;
+    std::string text;
     std::optional<std::vector<VdfNode>> tree;
   };
   const Case cases[] = {
-      {"a block", {T("a"), O, T("b"), T("c"), C}, std::vector{block_node("a", {text_node("b", "c")})}},
-      {"a key without value fails", {T("a"), T("b"), T("c")}, std::nullopt},
-      {"an opening brace first fails", {O, T("a"), T("b")}, std::nullopt},
-      {"a block never closed is accepted", {T("a"), O, T("b"), T("c")},
-       std::vector{block_node("a", {text_node("b", "c")})}},
-      {"a top-level closing brace ends the text", {T("a"), T("b"), C, T("c"), T("d")},
-       std::vector{text_node("a", "b")}},
-      {"a brace as key inside a block fails", {T("a"), O, O, C}, std::nullopt},
-      {"a closing brace as value is text and the block goes on", {T("a"), O, T("b"), C, T("c"), T("d"), C},
+      {"a block", "\"a\" { \"b\" \"c\" }", std::vector{block_node("a", {text_node("b", "c")})}},
+      {"a key without value fails", "\"a\" \"b\" \"c\"", std::nullopt},
+      {"an opening brace first fails", "{ \"a\" \"b\"", std::nullopt},
+      {"a block never closed is accepted", "\"a\" { \"b\" \"c\"", std::vector{block_node("a", {text_node("b", "c")})}},
+      {"a top-level closing brace ends the text", "\"a\" \"b\" } \"c\" \"d\"", std::vector{text_node("a", "b")}},
+      {"a brace as key inside a block fails", "\"a\" { { }", std::nullopt},
+      {"a closing brace as value is text and the block goes on", "\"a\" { \"b\" } \"c\" \"d\" }",
        std::vector{block_node("a", {text_node("b", "}"), text_node("c", "d")})}},
-      {"keys may repeat", {T("k"), T("1"), T("k"), T("2")}, std::vector{text_node("k", "1"), text_node("k", "2")}},
-      {"empty", {}, std::vector<VdfNode>{}},
+      {"keys may repeat", "\"k\" \"1\" \"k\" \"2\"", std::vector{text_node("k", "1"), text_node("k", "2")}},
+      {"empty", "", std::vector<VdfNode>{}},
   };
-  for (const Case& c : cases) {
-    std::size_t pos = 0;
-    EXPECT_EQ(parse_vdf_tree(c.tokens, pos), c.tree) << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(tokenize_vdf(c.text), c.tree) << c.name;
 }
 
 TEST(VdfTree, UnquotedKeyMakesAPairAndAKeyWithoutValue) {
@@ -101,8 +93,7 @@ TEST(VdfTree, NestingLimit) {
   EXPECT_FALSE(tokenize_vdf(open).has_value());
 }
 
-// The node cap counts every node at every level, blocks included; the
-// token-list reader keeps the same cap.
+// The node cap counts every node at every level, blocks included.
 TEST(VdfTree, NodeCap) {
   auto pairs = [](std::size_t n) {
     std::string text;
@@ -118,10 +109,6 @@ TEST(VdfTree, NodeCap) {
   EXPECT_FALSE(tokenize_vdf("\"b\" { " + pairs(kVdfMaxNodes) + "}").has_value());
   // Tokens after a top-level closing brace are never read, however many.
   EXPECT_TRUE(tokenize_vdf("\"a\" \"b\" }" + pairs(kVdfMaxNodes + 1)).has_value());
-
-  std::vector<VdfToken> tokens = vdf_tokens(pairs(kVdfMaxNodes + 1));
-  std::size_t pos = 0;
-  EXPECT_FALSE(parse_vdf_tree(tokens, pos).has_value());
 }
 
 TEST(VdfFind, FirstMatchIgnoringAsciiCase) {

@@ -212,26 +212,30 @@ constexpr std::string_view kEpicKeys[] = {"DisplayName", "AppName", "InstallLoca
 // Raised from the parser's callback to stop a text nested too deeply.
 struct TooDeep {};
 
-// A text field: absent when missing or null.
-Status take_text(const nlohmann::json& doc, std::string_view key, std::optional<std::string>& out) {
+// A text field, moved out of `doc`: absent when missing or null.
+Status take_text(nlohmann::json& doc, std::string_view key, std::optional<std::string>& out) {
   auto it = doc.find(key);
   if (it == doc.end() || it->is_null()) return {};
   if (!it->is_string()) return fail(fmt::format("invalid type: {}, expected a string for `{}`", it->type_name(), key));
-  out = it->get<std::string>();
+  out = std::move(it->get_ref<std::string&>());
   return {};
 }
 
-}  // namespace
-
-Result<EpicItem> read_epic_item(std::string_view text) {
-  // nlohmann skips a byte-order mark; these files must not have one.
-  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark at line 1 column 1");
-  // The manifest is only read for five top-level keys: everything else is
-  // dropped while parsing, so a large file never becomes a large tree.
-  unsigned seen = 0;
+// What a filtered parse of a manifest kept: the five keys, and what the
+// filter saw of the rest.
+struct EpicParse {
+  nlohmann::json doc;
   bool duplicate = false;
   bool structured = false;  // one of the five holds an object or an array
-  bool keep_next = false;   // the last top-level key is one of the five
+  bool squeezed = false;    // strings in `doc` may be shortened
+};
+
+// The manifest is only read for five top-level keys: everything else is
+// dropped while parsing, so a large file never becomes a large tree.
+Result<EpicParse> parse_epic_keys(std::string_view text, bool squeeze) {
+  EpicParse out;
+  unsigned seen = 0;
+  bool keep_next = false;  // the last top-level key is one of the five
   bool top_is_object = false;
   auto filter = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using E = nlohmann::json::parse_event_t;
@@ -243,14 +247,14 @@ Result<EpicItem> read_epic_item(std::string_view text) {
           top_is_object = event == E::object_start;
           return true;
         }
-        if (depth == 1 && top_is_object && keep_next) structured = true;
+        if (depth == 1 && top_is_object && keep_next) out.structured = true;
         return false;
       case E::key:
         if (depth != 1) return false;
         keep_next = false;
         for (std::size_t i = 0; i < std::size(kEpicKeys); ++i) {
           if (parsed.get_ref<const std::string&>() != kEpicKeys[i]) continue;
-          if (seen & (1u << i)) duplicate = true;
+          if (seen & (1u << i)) out.duplicate = true;
           seen |= 1u << i;
           keep_next = true;
         }
@@ -263,22 +267,40 @@ Result<EpicItem> read_epic_item(std::string_view text) {
     }
     return false;
   };
-  nlohmann::json doc;
+  // These files are user-writable: the blanked text keeps the parser's
+  // error message from growing to many times the file's size.
+  json::Squeeze squeezed{text.data() + text.size()};
+  auto begin = squeeze ? json::BlankedIterator(text.data(), &squeezed) : json::BlankedIterator(text.data());
   try {
-    // These files are user-writable: the blanked text keeps the parser's
-    // error message from growing to many times the file's size.
-    doc = nlohmann::json::parse(json::BlankedIterator(text.data()), json::BlankedIterator(text.data() + text.size()),
-                                filter);
+    out.doc = nlohmann::json::parse(begin, json::BlankedIterator(text.data() + text.size()), filter);
   } catch (const TooDeep&) {
     return fail(fmt::format("nested deeper than {} levels", json::max_depth));
   } catch (const nlohmann::json::parse_error& e) {
-    return fail(json::parser_error_text(e.what(), text, e.byte));
+    return fail(json::parser_error_text(e.what(), text, e.byte + squeezed.skipped));
   } catch (const nlohmann::json::exception& e) {
     return fail(json::parser_message(e.what()));
   }
+  out.squeezed = squeezed.any();
+  return out;
+}
+
+}  // namespace
+
+Result<EpicItem> read_epic_item(std::string_view text) {
+  // nlohmann skips a byte-order mark; these files must not have one.
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark at line 1 column 1");
+  // A squeezed parse first: a file that fails, fails there without the
+  // parser ever holding a long token, whose echo would make the error cost
+  // several times the file. Only a file with long runs that passes it is
+  // read again whole: for its strings, and for a number that only all its
+  // digits make too large.
+  Result<EpicParse> parsed = parse_epic_keys(text, true);
+  if (parsed && parsed->squeezed) parsed = parse_epic_keys(text, false);
+  if (!parsed) return fail(std::move(parsed.error()));
+  nlohmann::json& doc = parsed->doc;
   if (!doc.is_object()) return fail(fmt::format("invalid type: {}, expected struct EpicItem", doc.type_name()));
-  if (duplicate) return fail("duplicate field in struct EpicItem");
-  if (structured) return fail("invalid type: a list or a map, expected a field value of struct EpicItem");
+  if (parsed->duplicate) return fail("duplicate field in struct EpicItem");
+  if (parsed->structured) return fail("invalid type: a list or a map, expected a field value of struct EpicItem");
   EpicItem item;
   for (auto [key, field] : {std::pair{kEpicKeys[0], &item.display_name}, std::pair{kEpicKeys[1], &item.app_name},
                             std::pair{kEpicKeys[2], &item.install_location},

@@ -5,6 +5,12 @@
 namespace vorflux {
 namespace {
 
+struct VdfToken {
+  enum class Kind { open, close, text };
+  Kind kind = Kind::text;
+  std::string text;  // for Kind::text
+};
+
 // Yields the tokens of a text one at a time, so a parse holds only the
 // nodes it keeps, never the whole token list.
 class VdfLexer {
@@ -64,23 +70,8 @@ class VdfLexer {
   std::size_t i_ = 0;
 };
 
-// Tokens already split, read from a shared position.
-class TokenList {
- public:
-  TokenList(const std::vector<VdfToken>& tokens, std::size_t& pos) : tokens_(tokens), pos_(pos) {}
-  std::optional<VdfToken> next() {
-    if (pos_ >= tokens_.size()) return std::nullopt;
-    return tokens_[pos_++];
-  }
-
- private:
-  const std::vector<VdfToken>& tokens_;
-  std::size_t& pos_;
-};
-
 // One level of nodes; `nodes_left` is the budget shared by the whole tree.
-template <class Source>
-std::optional<std::vector<VdfNode>> parse_level(Source& source, std::size_t depth, std::size_t& nodes_left) {
+std::optional<std::vector<VdfNode>> parse_level(VdfLexer& source, std::size_t depth, std::size_t& nodes_left) {
   std::vector<VdfNode> nodes;
   while (auto key = source.next()) {
     if (key->kind == VdfToken::Kind::open) return std::nullopt;
@@ -109,20 +100,6 @@ std::optional<std::vector<VdfNode>> parse_level(Source& source, std::size_t dept
 }
 
 }  // namespace
-
-std::vector<VdfToken> vdf_tokens(std::string_view text) {
-  std::vector<VdfToken> tokens;
-  VdfLexer lexer(text);
-  while (auto token = lexer.next()) tokens.push_back(std::move(*token));
-  return tokens;
-}
-
-std::optional<std::vector<VdfNode>> parse_vdf_tree(const std::vector<VdfToken>& tokens,
-                                                   std::size_t& pos) {
-  TokenList source(tokens, pos);
-  std::size_t nodes_left = kVdfMaxNodes;
-  return parse_level(source, 0, nodes_left);
-}
 
 std::optional<std::vector<VdfNode>> tokenize_vdf(std::string_view text) {
   VdfLexer source(text);

@@ -21,13 +21,6 @@ struct VdfNode {
   bool operator==(const VdfNode&) const = default;
 };
 
-struct VdfToken {
-  enum class Kind { open, close, text };
-  Kind kind = Kind::text;
-  std::string text;  // for Kind::text
-  bool operator==(const VdfToken&) const = default;
-};
-
 // Blocks nested deeper than this make the whole text malformed.
 inline constexpr std::size_t kVdfMaxDepth = 64;
 // A tree of more nodes than this (all levels together) is malformed: real
@@ -35,17 +28,10 @@ inline constexpr std::size_t kVdfMaxDepth = 64;
 // crafted file can make the reader take.
 inline constexpr std::size_t kVdfMaxNodes = 100000;
 
-// Splits the text into braces and quoted texts (comments and unquoted words
-// are dropped). The readers below never build this list for a whole file.
-std::vector<VdfToken> vdf_tokens(std::string_view text);
-
-// Reads one level of nodes from `pos` (advanced past what was read); nothing
-// when the tokens do not form a tree.
-std::optional<std::vector<VdfNode>> parse_vdf_tree(const std::vector<VdfToken>& tokens,
-                                                   std::size_t& pos);
-
 // The top-level nodes of a VDF text, or nothing when it is malformed. The
-// tokens are parsed as they are read.
+// text is split into braces and quoted texts (comments and unquoted words
+// are dropped) as it is parsed, so a token list of the whole file is never
+// built.
 std::optional<std::vector<VdfNode>> tokenize_vdf(std::string_view text);
 
 // The first node whose key equals `key` ignoring ASCII case, or null.

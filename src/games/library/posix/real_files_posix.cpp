@@ -1,6 +1,11 @@
 // The library files outside Windows (Windows: win/real_files_win.cpp).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <type_traits>
 
 #include "games/library/library.hpp"
@@ -37,6 +42,19 @@ std::string native_text(const Native& native) {
 
 std::string name_text(const fs::path& name) { return native_text(name.native()); }
 
+// Reads up to `n` bytes, fewer only at the end of the file; nothing on an error.
+std::optional<std::size_t> read_up_to(int fd, char* out, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, out + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return std::nullopt;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> RealLibraryFiles::list_dir(const std::string& path) const {
@@ -56,17 +74,33 @@ std::optional<std::vector<std::string>> RealLibraryFiles::list_dir(const std::st
 std::optional<std::string> RealLibraryFiles::read_file(const std::string& path, std::size_t max_bytes) const {
   auto p = to_path(path);
   if (!p) return std::nullopt;
-  std::ifstream in(*p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data;
-  char buf[65536];
-  while (in) {
-    in.read(buf, sizeof buf);
-    std::size_t got = static_cast<std::size_t>(in.gcount());
-    if (data.size() + got > max_bytes) return std::nullopt;
-    data.append(buf, got);
+  const int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      static_cast<std::uintmax_t>(st.st_size) > max_bytes)
+    return std::nullopt;
+  // One buffer of the file's size: grown as it is read, it would cost up to
+  // twice that. One byte more tells a file that grew meanwhile.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  std::string data(size + 1, '\0');
+  auto got = read_up_to(fd, data.data(), data.size());
+  if (!got) return std::nullopt;
+  data.resize(*got);
+  if (*got > size) {  // it grew: read on, up to the limit
+    char buf[65536];
+    for (;;) {
+      if (data.size() > max_bytes) return std::nullopt;
+      auto more = read_up_to(fd, buf, sizeof buf);
+      if (!more) return std::nullopt;
+      if (*more == 0) break;
+      data.append(buf, *more);
+    }
   }
-  if (in.bad()) return std::nullopt;
   return data;
 }
 

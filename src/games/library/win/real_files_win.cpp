@@ -3,11 +3,29 @@
 // scanned like any other.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "games/library/library.hpp"
 #include "util/win/long_path.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux {
+namespace {
+
+// Reads up to `n` bytes, fewer only at the end of the file; nothing on an error.
+std::optional<std::size_t> read_up_to(HANDLE h, char* out, std::size_t n) {
+  std::size_t got = 0;
+  while (got < n) {
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n - got, 1u << 20));
+    DWORD read = 0;
+    if (!ReadFile(h, out + got, ask, &read, nullptr)) return std::nullopt;
+    if (read == 0) break;
+    got += read;
+  }
+  return got;
+}
+
+}  // namespace
 
 std::optional<std::vector<std::string>> RealLibraryFiles::list_dir(const std::string& path) const {
   const std::wstring dir = win::long_path(path);
@@ -41,15 +59,22 @@ std::optional<std::string> RealLibraryFiles::read_file(const std::string& path, 
   if (!GetFileSizeEx(h.get(), &size) || size.QuadPart < 0 ||
       static_cast<unsigned long long>(size.QuadPart) > max_bytes)
     return std::nullopt;
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(h.get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
-    if (got == 0) break;
-    // The file may grow while it is read.
-    if (data.size() + got > max_bytes) return std::nullopt;
-    data.append(buf, got);
+  // One buffer of the file's size: grown as it is read, it would cost up to
+  // twice that. One byte more tells a file that grew meanwhile.
+  const auto expected = static_cast<std::size_t>(size.QuadPart);
+  std::string data(expected + 1, '\0');
+  auto got = read_up_to(h.get(), data.data(), data.size());
+  if (!got) return std::nullopt;
+  data.resize(*got);
+  if (*got > expected) {  // it grew: read on, up to the limit
+    char buf[65536];
+    for (;;) {
+      if (data.size() > max_bytes) return std::nullopt;
+      auto more = read_up_to(h.get(), buf, sizeof buf);
+      if (!more) return std::nullopt;
+      if (*more == 0) break;
+      data.append(buf, *more);
+    }
   }
   return data;
 }
