@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/app_inputs.hpp"
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "app/frame_logic.hpp"
 #include "frames/frame_capture.hpp"
 #include "toolkit/context.hpp"

@@ -4,7 +4,7 @@
 // the current notice as a toast at the bottom.
 #include <optional>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tray/tray_command.hpp"
+#include "state/tray_command.hpp"
 #include "watcher/runtime_state.hpp"
 
 namespace vorflux {
@@ -68,6 +68,16 @@ class TrayIconHandles {
 
  private:
   std::uintptr_t shown_ = 0;
+};
+
+// The two calls the window makes on the tray's window and icon.
+class TrayPort {
+ public:
+  virtual ~TrayPort() = default;
+  // WM_APP+2 with wParam 1 or 0; a failed post is ignored.
+  virtual void post_game_running(std::uintptr_t tray_window, bool running) = 0;
+  // Deletes the icon (uID 1) of the tray window; nothing adds it again.
+  virtual void delete_icon(std::uintptr_t tray_window) = 0;
 };
 
 }  // namespace vorflux

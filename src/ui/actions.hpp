@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace vorflux {
 

@@ -3,7 +3,7 @@
 // line, name, game type picker) or, with no game, the waiting card.
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "watcher/runtime_state.hpp"
 
 namespace vorflux {

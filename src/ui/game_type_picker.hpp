@@ -8,7 +8,7 @@
 #include "catalog/records.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace vorflux {
 

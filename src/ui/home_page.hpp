@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/home_view.hpp"
 #include "ui/page_body.hpp"

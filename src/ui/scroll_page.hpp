@@ -1,7 +1,7 @@
 #pragma once
 // The page inside the window's frame: the header bar, the scrolling body
 // and, pinned at the bottom, a separator and the footer with "Restore all".
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/controls.hpp"
 

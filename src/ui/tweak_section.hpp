@@ -12,7 +12,7 @@
 #include "ui/page_inputs.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace vorflux {
 

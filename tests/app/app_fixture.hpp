@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "app/frame_logic.hpp"
 #include "catalog/catalog.hpp"
 #include "engine/engine.hpp"

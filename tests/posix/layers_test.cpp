@@ -1,5 +1,6 @@
-// The folders of src/ stand in layers: a file may include its own folder,
-// a folder of its own layer, or one of a lower layer, never a higher one.
+// The folders of src/ stand in layers: a file may include its own folder or
+// one of a lower layer, never a higher one nor another folder of its own
+// layer (folders that share a layer know nothing of each other).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,9 @@ const std::vector<std::vector<std::string>> kLayers = {
     {"engine"},
     {"pergame"},
     {"watcher"},
-    {"app", "tray", "ui"},
+    {"state"},
+    {"tray", "ui"},
+    {"app"},
     {"selftest"},
     {"main"},
 };
@@ -74,9 +77,11 @@ Scan scan_layers(const fs::path& src) {
       auto target = rank.find(m[1].str());
       if (target == rank.end() || !fs::exists(src / m[1].str())) continue;
       ++scan.checked_includes;
+      const std::string where = name + ":" + std::to_string(number) + " includes \"" + m[1].str() + "/" + m[2].str();
       if (target->second > own->second)
-        scan.problems.push_back(name + ":" + std::to_string(number) + " includes \"" + m[1].str() +
-                                "/" + m[2].str() + "\" of a higher layer");
+        scan.problems.push_back(where + "\" of a higher layer");
+      else if (target->second == own->second && m[1].str() != folder)
+        scan.problems.push_back(where + "\" of another folder of its layer");
     }
   }
   return scan;
@@ -100,7 +105,8 @@ TEST(Layers, TheCheckFindsBackEdgesAndUnplacedFolders) {
   const fs::path src = dir / "src";
   write(src / "util/a.hpp", "#pragma once\n");
   write(src / "engine/b.hpp", "#include \"util/a.hpp\"\n");             // down: fine
-  write(src / "frames/f.hpp", "#include \"games/g.hpp\"\n");           // same layer: fine
+  write(src / "frames/f.hpp", "#include \"games/g.hpp\"\n");           // same layer: a sibling
+  write(src / "games/h.hpp", "#include \"games/g.hpp\"\n");            // own folder: fine
   write(src / "games/g.hpp", "#include \"icons/logo.inc\"\n");         // generated: not ours
   write(src / "util/win/c.cpp", "  #  include \"engine/b.hpp\"\n");   // up, from a win/ folder
   write(src / "platform/d.cpp", "// #include \"main/x.hpp\" in a comment\n#include <main/y.hpp>\n");
@@ -109,11 +115,12 @@ TEST(Layers, TheCheckFindsBackEdgesAndUnplacedFolders) {
   write(src / "main/x.hpp", "\n");
 
   Scan scan = scan_layers(src);
-  EXPECT_EQ(scan.files, 7);
-  EXPECT_EQ(scan.checked_includes, 3);
+  EXPECT_EQ(scan.files, 8);
+  EXPECT_EQ(scan.checked_includes, 4);
   std::sort(scan.problems.begin(), scan.problems.end());
   EXPECT_EQ(scan.problems, (std::vector<std::string>{
                                "extra/e.cpp: folder \"extra\" has no layer",
+                               "frames/f.hpp:1 includes \"games/g.hpp\" of another folder of its layer",
                                "loose.cpp: a source outside every folder",
                                "util/win/c.cpp:1 includes \"engine/b.hpp\" of a higher layer",
                            }));

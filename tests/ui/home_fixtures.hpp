@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "games/game_db.hpp"
 
 namespace vorflux::testing {

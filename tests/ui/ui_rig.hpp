@@ -11,7 +11,7 @@
 #include "engine/test_catalog.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace vorflux::testing {
 

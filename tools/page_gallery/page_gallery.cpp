@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.hpp"
+#include "state/app_state.hpp"
 #include "app/create_app.hpp"
 #include "app/draw_app.hpp"
 #include "app/logo.hpp"

@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/frame_logic.hpp"
 #include "tray/tray_state.hpp"
 
 namespace vorflux {

@@ -1,6 +1,9 @@
 #pragma once
-// What the tray thread asks of the window, one byte per command.
+// What the tray thread asks of the window, one byte per command, and the
+// cell through which the window finds the tray's window.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "util/channel.hpp"
@@ -16,5 +19,9 @@ enum class TrayCommand : std::uint8_t {
 using TraySender = Sender<TrayCommand>;
 using TrayReceiver = Receiver<TrayCommand>;
 inline std::pair<TraySender, TrayReceiver> make_tray_channel() { return make_channel<TrayCommand>(); }
+
+// The tray window's handle, 0 while there is none. Written once by the
+// tray thread.
+using TrayWindowCell = std::shared_ptr<std::atomic<std::uintptr_t>>;
 
 }  // namespace vorflux

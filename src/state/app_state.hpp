@@ -21,7 +21,7 @@
 #include "pergame/per_game.hpp"
 #include "storage/store.hpp"
 #include "toolkit/context.hpp"
-#include "tray/tray_command.hpp"
+#include "state/tray_command.hpp"
 #include "util/result.hpp"
 #include "util/shared.hpp"
 #include "watcher/runtime_state.hpp"
@@ -47,10 +47,6 @@ struct StatusCache {
   std::map<std::string, TweakState> states;
   std::optional<AppClock::time_point> built;
 };
-
-// The tray window's handle, 0 while there is none. Written once by the
-// tray thread.
-using TrayWindowCell = std::shared_ptr<std::atomic<std::uintptr_t>>;
 
 // What the page's actions reach outside the program through, so that they
 // run on the host against the fake machine: the clock, the start-with-
