@@ -13,8 +13,9 @@
 #
 #   bench/win/window_bench.sh [moves|idle|first|frames]...   (all by default)
 #
-# VORFLUX_BENCH_EXE names another vorflux.exe to measure (an older build, to
-# compare); VORFLUX_BENCH_MOVES the number of moves. Uses a Wine prefix of its
+# VORFLUX_BENCH_DIR names a folder with another vorflux.exe and
+# vorflux_page_gallery.exe to measure (an older build, to compare);
+# VORFLUX_BENCH_MOVES the number of moves. Uses a Wine prefix of its
 # own (build/wine-bench) and an Xvfb of its own.
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib.sh"
@@ -22,7 +23,8 @@ set -euo pipefail
 "$top/scripts/setup" >/dev/null
 configure_and_build win --target vorflux vorflux_page_gallery vorflux_imgui_minimal vorflux_frame_bench >/dev/null
 win=$build_root/win
-exe=${VORFLUX_BENCH_EXE:-$win/vorflux.exe}
+progs=${VORFLUX_BENCH_DIR:-$win}
+exe=$progs/vorflux.exe
 minimal=$win/vorflux_imgui_minimal.exe
 moves=${VORFLUX_BENCH_MOVES:-300}
 parts=("$@")
@@ -146,7 +148,7 @@ for part in "${parts[@]}"; do
       ;;
     frames)
       for only in "" home-running; do
-        (cd "$win" && wine ./vorflux_page_gallery.exe --bench ${only:+--only=$only} 2>/dev/null </dev/null) |
+        (cd "$progs" && wine ./vorflux_page_gallery.exe --bench ${only:+--only=$only} 2>/dev/null </dev/null) |
           tr -d '\r' | grep -E '^(frame_median_ms|frame_ms|idle_frames)=' |
           sed "s/^/window ${only:-all-settings} /"
       done
