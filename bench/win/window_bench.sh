@@ -6,7 +6,7 @@
 #            move, 300 moves over an empty spot of the header (xdotool);
 #   idle:    CPU time of the shown window over 10 s without input;
 #   first:   window shown -> first present, from Wine's own trace (the window
-#            mapped, then the first SwapBuffers of that thread), median of 5;
+#            mapped, then the first SwapBuffers of that thread), median of 9;
 #   frames:  the page gallery's frame build times in the real window ("All
 #            settings" open, home with a running game) and the same frames
 #            headless under Wine (vorflux_frame_bench.exe).
@@ -143,8 +143,8 @@ for part in "${parts[@]}"; do
       idle_of imgui_minimal "$minimal" "Dear ImGui minimal"
       ;;
     first)
-      first_of vorflux "$exe" 5
-      first_of imgui_minimal "$minimal" 5
+      first_of vorflux "$exe" 9
+      first_of imgui_minimal "$minimal" 9
       ;;
     frames)
       for only in "" home-running; do
