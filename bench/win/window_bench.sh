@@ -70,7 +70,7 @@ cpu_ticks() { awk '{sub(/^.*\) /, ""); print $12 + $13}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 wait_window() {  # <title>: the X window, once mapped
   local w i
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
