@@ -76,6 +76,12 @@ FontDefinitions app_fonts(const AppPlatform& platform) {
   defs.families[FontFamily::proportional()] = family("inter");
   defs.families[FontFamily::named("semibold")] = family("inter-semibold");
   defs.families[FontFamily::named("heavy")] = family("inter-heavy");
+  // Every size the pages draw outside their text styles, so the fonts are
+  // baked once, before the window shows (a test draws each page state and
+  // checks that none is missing).
+  for (float size : {9.5f, 15.0f, 17.0f, 19.0f, 22.0f}) defs.sizes.push_back({size, heavy_family()});
+  for (float size : {9.0f, 11.0f, 11.5f, 12.0f, 13.0f, 13.5f, 14.5f, 16.0f, 17.0f})
+    defs.sizes.push_back({size, semibold_family()});
   return platform.add_fallback_fonts ? platform.add_fallback_fonts(std::move(defs)) : defs;
 }
 

@@ -85,6 +85,7 @@ enum class CursorIcon { Default, PointingHand, Text };
 struct FrameStats {
   uint64_t frames = 0;     // frames run (logic and drawing)
   uint64_t presented = 0;  // frames shown on screen
+  uint64_t unchanged = 0;  // frames not presented: they drew what the screen already shows
   double last_build_seconds = 0;   // logic + drawing of the last frame, without the present
   double total_build_seconds = 0;
 };

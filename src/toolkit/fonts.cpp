@@ -74,7 +74,15 @@ void Fonts::set_definitions(FontDefinitions defs) {
   defs_ = std::move(defs);
   if (!defs_.font_data.contains(std::string(FontDefinitions::builtin)))
     defs_.font_data[std::string(FontDefinitions::builtin)] = {};
+  for (const FontId& id : defs_.sizes) wanted_.insert({id.family, id.size});
   dirty_ = true;
+}
+
+std::vector<FontId> Fonts::unbaked() const {
+  std::vector<FontId> out;
+  for (const Key& k : wanted_)
+    if (!baked_.contains(k)) out.push_back({k.size, k.family});
+  return out;
 }
 
 void Fonts::set_pixels_per_point(float ppp) {

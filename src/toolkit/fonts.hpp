@@ -36,6 +36,9 @@ struct FontDefinitions {
   // Each family is a list of font names; later fonts fill glyphs that
   // earlier ones lack.
   std::map<FontFamily, std::vector<std::string>> families;
+  // Sizes the application draws besides its text styles: baked with them
+  // in the first bake, so the first frame needs no second one.
+  std::vector<FontId> sizes;
 
   static FontDefinitions defaults();
 };
@@ -65,6 +68,8 @@ class Fonts {
   Face face(const FontId& id);
 
   bool needs_rebuild() const { return dirty_; }
+  // Sizes asked for since the last bake and not baked yet.
+  std::vector<FontId> unbaked() const;
   // A character outside the baked ranges that some text needs: baked at
   // the next rebuild by whichever font of the family has it (at most
   // kMaxExtraChars of them; a character no font has stays missing).

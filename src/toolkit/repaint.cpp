@@ -1,5 +1,9 @@
 #include "toolkit/repaint.hpp"
 
+#include <imgui.h>
+
+#include <cstring>
+
 namespace vorflux::toolkit {
 
 void RepaintScheduler::request_at(Clock::time_point when) {
@@ -36,6 +40,69 @@ uint64_t RepaintScheduler::requests() const {
 void RepaintScheduler::set_waker(std::function<void()> waker) {
   std::lock_guard lock(waker_mutex_);
   waker_ = std::move(waker);
+}
+
+namespace {
+
+// A command with a callback draws what the callback does: never the same.
+bool has_callback(const ImDrawList& list) {
+  for (const ImDrawCmd& c : list.CmdBuffer)
+    if (c.UserCallback) return true;
+  return false;
+}
+
+}  // namespace
+
+bool PresentedFrame::same(const ImDrawData& d, Color32 clear) const {
+  if (!valid_ || !(clear == clear_)) return false;
+  const float display[6] = {d.DisplayPos.x, d.DisplayPos.y, d.DisplaySize.x, d.DisplaySize.y, d.FramebufferScale.x,
+                            d.FramebufferScale.y};
+  if (std::memcmp(display, display_, sizeof display) != 0) return false;
+  if (static_cast<size_t>(d.CmdListsCount) != lists_.size()) return false;
+  size_t vtx = 0, idx = 0, cmd = 0;
+  for (int i = 0; i < d.CmdListsCount; ++i) {
+    const ImDrawList& l = *d.CmdLists[i];
+    const List counts{static_cast<size_t>(l.VtxBuffer.Size), static_cast<size_t>(l.IdxBuffer.Size),
+                      static_cast<size_t>(l.CmdBuffer.Size)};
+    if (!(counts == lists_[static_cast<size_t>(i)]) || has_callback(l)) return false;
+    const size_t vb = counts.vertices * sizeof(ImDrawVert), ib = counts.indices * sizeof(ImDrawIdx);
+    if (vb && std::memcmp(l.VtxBuffer.Data, vertices_.data() + vtx, vb) != 0) return false;
+    if (ib && std::memcmp(l.IdxBuffer.Data, indices_.data() + idx, ib) != 0) return false;
+    for (const ImDrawCmd& c : l.CmdBuffer) {
+      const Command now{{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w},
+                        c.TextureId, c.VtxOffset, c.IdxOffset, c.ElemCount};
+      if (!(now == commands_[cmd++])) return false;
+    }
+    vtx += vb;
+    idx += ib;
+  }
+  return true;
+}
+
+void PresentedFrame::remember(const ImDrawData& d, Color32 clear) {
+  valid_ = false;
+  lists_.clear();
+  vertices_.clear();
+  indices_.clear();
+  commands_.clear();
+  for (int i = 0; i < d.CmdListsCount; ++i) {
+    const ImDrawList& l = *d.CmdLists[i];
+    if (has_callback(l)) return;  // stays invalid: the next frame is presented
+    lists_.push_back({static_cast<size_t>(l.VtxBuffer.Size), static_cast<size_t>(l.IdxBuffer.Size),
+                      static_cast<size_t>(l.CmdBuffer.Size)});
+    const auto* v = reinterpret_cast<const unsigned char*>(l.VtxBuffer.Data);
+    const auto* x = reinterpret_cast<const unsigned char*>(l.IdxBuffer.Data);
+    vertices_.insert(vertices_.end(), v, v + l.VtxBuffer.Size * sizeof(ImDrawVert));
+    indices_.insert(indices_.end(), x, x + l.IdxBuffer.Size * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : l.CmdBuffer)
+      commands_.push_back({{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w},
+                           c.TextureId, c.VtxOffset, c.IdxOffset, c.ElemCount});
+  }
+  clear_ = clear;
+  const float display[6] = {d.DisplayPos.x, d.DisplayPos.y, d.DisplaySize.x, d.DisplaySize.y, d.FramebufferScale.x,
+                            d.FramebufferScale.y};
+  std::memcpy(display_, display, sizeof display);
+  valid_ = true;
 }
 
 }  // namespace vorflux::toolkit

@@ -5,10 +5,16 @@
 // a RepaintHandle kept by a background thread stays safe to call after the
 // window is gone (its requests then wake nothing).
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+#include "toolkit/color.hpp"
+
+struct ImDrawData;
 
 namespace vorflux::toolkit {
 
@@ -59,6 +65,42 @@ class RepaintHandle {
 
  private:
   std::shared_ptr<RepaintScheduler> scheduler_;
+};
+
+// What the window presented last. A frame that draws the same (vertices,
+// indices, commands with their clip rectangles and textures, the display
+// rectangle and scale, the clear colour) would put the same pixels on
+// screen, so the window skips the renderer and the present for it: a still
+// window under a moving pointer then costs the frame's build, not a
+// rasteriser pass. Whatever may have changed the screen or a texture's
+// pixels without changing the draw data (a paint message, a resize, the
+// window shown again, a texture uploaded) calls forget().
+class PresentedFrame {
+ public:
+  // True when `data` over `clear` draws exactly what was presented last.
+  bool same(const ImDrawData& data, Color32 clear) const;
+  void remember(const ImDrawData& data, Color32 clear);
+  // The next frame is presented whatever it draws.
+  void forget() { valid_ = false; }
+  bool valid() const { return valid_; }
+
+ private:
+  struct Command {
+    float clip[4];
+    void* texture;
+    uint32_t vtx_offset, idx_offset, elem_count;
+    friend bool operator==(const Command&, const Command&) = default;
+  };
+  struct List {
+    size_t vertices, indices, commands;  // counts of this list
+    friend bool operator==(const List&, const List&) = default;
+  };
+  bool valid_ = false;
+  Color32 clear_;
+  float display_[6] = {};  // position, size, framebuffer scale
+  std::vector<List> lists_;
+  std::vector<unsigned char> vertices_, indices_;  // bytes, all lists after each other
+  std::vector<Command> commands_;
 };
 
 }  // namespace vorflux::toolkit

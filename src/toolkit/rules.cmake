@@ -28,3 +28,20 @@ if(WIN32)
   endfunction()
   cmake_language(DEFER CALL _vorflux_toolkit_test_rules)
 endif()
+# Yardstick of the window benchmark (bench/win/window_bench.sh, not built by
+# default): a minimal Dear ImGui program with the stock Win32 and OpenGL 3
+# backends.
+if(WIN32)
+  add_executable(vorflux_imgui_minimal WIN32 EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/win/imgui_minimal.cpp")
+  target_compile_options(vorflux_imgui_minimal PRIVATE ${VORFLUX_WARNINGS})
+  target_compile_definitions(vorflux_imgui_minimal PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_libraries(vorflux_imgui_minimal PRIVATE imgui opengl32)
+  target_link_options(vorflux_imgui_minimal PRIVATE ${win_link_flags} -municode)
+  # The same benchmark's headless frames of the page under Wine.
+  add_executable(vorflux_frame_bench EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/win/frame_bench_win.cpp"
+    "${CMAKE_SOURCE_DIR}/tests/support/fake_ops.cpp")
+  target_include_directories(vorflux_frame_bench PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+  target_compile_options(vorflux_frame_bench PRIVATE ${VORFLUX_WARNINGS})
+  target_link_libraries(vorflux_frame_bench PRIVATE vorflux_core)
+  target_link_options(vorflux_frame_bench PRIVATE ${win_link_flags} -municode)
+endif()

@@ -68,6 +68,7 @@ constexpr const char* kTitle = "Vorflux toolkit gallery";
 struct Shared {
   std::atomic<uint64_t> frames{0};
   std::atomic<uint64_t> presented{0};
+  std::atomic<uint64_t> unchanged{0};  // frames not presented: the screen showed them already
   std::atomic<bool> want_close{false};
   std::atomic<bool> cancel_next_close{false};
   std::atomic<bool> delayed{false};
@@ -116,6 +117,7 @@ class Gallery final : public App {
     ctx.set_theme_preference(shared_.follow_system.load() ? ThemePreference::System : ThemePreference::Dark);
     shared_.theme.store(ctx.theme() == Theme::Light ? 1 : 0);
     shared_.presented.store(ctx.stats().presented);
+    shared_.unchanged.store(ctx.stats().unchanged);
     if (ctx.close_requested()) {
       shared_.close_seen.fetch_add(1);
       if (shared_.cancel_next_close.exchange(false)) {
@@ -472,7 +474,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     else if (opt.script == "show" && !opt.ready.empty()) {
       std::wstring ready = opt.ready;
       script = std::thread([&shared, ready, repaint] {
-        while (shared.presented.load() < 2) {
+        // On screen and settled: a frame after it drew the same.
+        while (shared.presented.load() < 1 || shared.unchanged.load() < 1) {
           repaint.request_repaint();
           sleep_s(0.05);
         }

@@ -462,11 +462,18 @@ class Dx12Renderer final : public WindowRenderer {
     return {};
   }
 
-  Result<TextureHandle> create_texture(const ColorImage& image) override { return textures_.create_texture(image); }
+  Result<TextureHandle> create_texture(const ColorImage& image) override {
+    note_texture_change();
+    return textures_.create_texture(image);
+  }
   Status update_texture(TextureHandle& h, const ColorImage& image) override {
+    note_texture_change();
     return textures_.update_texture(h, image);
   }
-  Status upload_font_atlas() override { return textures_.upload_font_atlas(); }
+  Status upload_font_atlas() override {
+    note_texture_change();
+    return textures_.upload_font_atlas();
+  }
 
   void shutdown() override {
     dev_.wait_idle();

@@ -153,6 +153,7 @@ class GlRenderer final : public WindowRenderer {
   Status update_texture(TextureHandle& h, const ColorImage& image) override {
     GLint last = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last);
+    note_texture_change();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(h.id)));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -169,6 +170,7 @@ class GlRenderer final : public WindowRenderer {
 
   Status upload_font_atlas() override {
     make_current_(dc_, glrc_);
+    note_texture_change();
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     if (!ImGui_ImplOpenGL3_CreateFontsTexture()) return fail("the font texture could not be made");
     return {};

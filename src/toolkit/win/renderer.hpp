@@ -3,6 +3,7 @@
 // draw data and keeps the textures.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "toolkit/context.hpp"
@@ -20,6 +21,15 @@ class WindowRenderer : public TextureBackend {
   virtual void resize(int width, int height) = 0;
   [[nodiscard]] virtual Status present(ImDrawData* data, Color32 clear) = 0;
   virtual void shutdown() = 0;
+  // Counts texture uploads (new textures, new pixels, the font atlas): a
+  // frame that draws the same commands after one may look different.
+  uint64_t texture_changes() const { return texture_changes_; }
+
+ protected:
+  void note_texture_change() { ++texture_changes_; }
+
+ private:
+  uint64_t texture_changes_ = 0;
 };
 
 std::unique_ptr<WindowRenderer> make_gl_renderer();

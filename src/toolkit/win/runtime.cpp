@@ -3,7 +3,8 @@
 // also gets one more frame for Dear ImGui to settle), a resize, a change of
 // DPI or of the Windows theme, or the window being uncovered. Between frames
 // the thread sleeps in MsgWaitForMultipleObjectsEx, so an idle window costs
-// nothing.
+// nothing. A frame that draws what the screen already shows is not
+// presented (a pointer moving over a still window).
 #include <windows.h>
 #include <dwmapi.h>
 
@@ -132,6 +133,13 @@ struct Window {
   int input_frames = 0;
   POINT last_mouse{-1, -1};
   ImGuiMouseCursor cursor = ImGuiMouseCursor_Arrow;
+  PresentedFrame presented;  // what the screen shows
+  uint64_t textures_seen = 0;
+  // A frame that was not presented did not wait for the display as a
+  // present does: the next one (but a button or key transition) waits for
+  // a refresh, so a running animation or a fast mouse cannot spin the loop.
+  Clock::duration refresh = std::chrono::milliseconds(16);
+  Clock::time_point not_before{};
 
   float ppp() const { return static_cast<float>(dpi) / 96.0f; }
 
@@ -195,6 +203,7 @@ struct Window {
     if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = {io.MousePos.x / ppp(), io.MousePos.y / ppp()};
     update_size();
     const bool closing = close_pending;
+    const Clock::time_point started = Clock::now();
     LARGE_INTEGER t0, t1, freq;
     QueryPerformanceCounter(&t0);
     ctx->begin_frame({size_points, ppp(), system_theme, closing, IsWindowVisible(hwnd) && !IsIconic(hwnd)});
@@ -222,8 +231,25 @@ struct Window {
       ctx->request_repaint();
       return;
     }
-    if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) {
-      if (auto s = renderer->present(data, app->clear_color(ctx->style().visuals)); s) ++st.presented;
+    if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) {
+      presented.forget();  // shown again, it draws anew
+      return;
+    }
+    const Color32 clear = app->clear_color(ctx->style().visuals);
+    if (renderer->texture_changes() != textures_seen) {
+      textures_seen = renderer->texture_changes();
+      presented.forget();
+    }
+    if (presented.same(*data, clear)) {
+      ++st.unchanged;
+      not_before = started + refresh;
+      return;
+    }
+    if (auto s = renderer->present(data, clear); s) {
+      ++st.presented;
+      presented.remember(*data, clear);
+    } else {
+      presented.forget();
     }
   }
 
@@ -250,10 +276,12 @@ struct Window {
         return 0;
       case WM_SIZE:
         if (renderer && wp != SIZE_MINIMIZED) renderer->resize(LOWORD(lp), HIWORD(lp));
+        presented.forget();
         if (ctx) ctx->request_repaint();
         return 0;
       case WM_DPICHANGED: {
         dpi = HIWORD(wp);
+        presented.forget();
         const RECT* r = reinterpret_cast<const RECT*>(lp);
         SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -270,6 +298,7 @@ struct Window {
       case WM_SETTINGCHANGE:
         if (lp && std::wcscmp(reinterpret_cast<const wchar_t*>(lp), L"ImmersiveColorSet") == 0) {
           system_theme = read_system_theme();
+          presented.forget();
           if (ctx) ctx->request_repaint();
         }
         break;
@@ -277,9 +306,13 @@ struct Window {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);
+        presented.forget();  // uncovered: what was there may be gone
         if (ctx) ctx->request_repaint();
         return 0;
       }
+      case WM_SHOWWINDOW:
+        if (wp) presented.forget();
+        break;
       case WM_ERASEBKGND:
         return 1;
       case WM_SYSCOMMAND:
@@ -398,6 +431,10 @@ Status run_native(const std::string& app_name, const NativeOptions& opt, const A
   if (auto r = s.renderer->init(hwnd); !r) return r;
   s.ctx->set_texture_backend(s.renderer.get());
   w.renderer = s.renderer.get();
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1)
+    w.refresh = std::chrono::microseconds(1000000 / mode.dmDisplayFrequency);
   w.system_theme = read_system_theme();
   w.update_size();
   s.ctx->scheduler()->set_waker([hwnd] { PostMessageW(hwnd, kWakeMessage, 0, 0); });
@@ -427,13 +464,15 @@ Status run_native(const std::string& app_name, const NativeOptions& opt, const A
       if (msg.hwnd == hwnd && is_transition(msg.message)) transition = true;
     }
     auto now = Clock::now();
-    if (w.input_frames > 0 || s.ctx->scheduler()->due(now) || transition) {
+    const bool due = w.input_frames > 0 || s.ctx->scheduler()->due(now);
+    if (transition || (due && now >= w.not_before)) {
       w.run_frame();
       continue;
     }
     DWORD timeout = INFINITE;
-    if (auto d = s.ctx->scheduler()->deadline()) {
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*d - now).count() + 1;
+    auto wake_at = due ? std::optional(w.not_before) : s.ctx->scheduler()->deadline();
+    if (wake_at) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*wake_at - now).count() + 1;
       timeout = static_cast<DWORD>(std::clamp<long long>(ms, 0, 24 * 3600 * 1000LL));
     }
     MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
