@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "support/temp_dir.hpp"
+#include "support/win/program.hpp"
 #include "support/win/run.hpp"
 #include "support/win/screen.hpp"
 #include "support/win/wait.hpp"
-#include "toolkit/win/runtime.hpp"
-#include "toolkit/win/spawn.hpp"
 #include "util/win/win_util.hpp"
 
 namespace vorflux::testing {
@@ -28,64 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One vorflux.exe run with its own data folder.
-class Program {
- public:
-  Program(const fs::path& data, const std::vector<std::wstring>& args, const std::wstring& log_name = L"window-mode.txt") {
-    const std::wstring exe = test_exe_dir() + L"vorflux.exe";
-    std::wstring cmd = L"\"" + exe + L"\"";
-    for (const auto& a : args) cmd += L" \"" + a + L"\"";
-    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", data.wstring().c_str());
-    started_ = toolkit::testing::start_to_file(exe, cmd, test_exe_dir() + log_name, 0, pi_);
-    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", nullptr);
-  }
-  ~Program() {
-    if (pi_.hProcess) {
-      if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
-        TerminateProcess(pi_.hProcess, 255);
-        WaitForSingleObject(pi_.hProcess, 5000);
-      }
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-    }
-  }
-  bool started() const { return started_; }
-  DWORD pid() const { return pi_.dwProcessId; }
-  HWND main_window() const { return window_of(pid(), toolkit::win::window_class_name(), L"Vorflux"); }
-  HWND tray_window() const { return window_of(pid(), L"Vorflux.Tray", L"Vorflux tray"); }
-  HWND wait_main_window() const {
-    HWND w = nullptr;
-    wait_until([&] { return (w = main_window()) != nullptr; });
-    return w;
-  }
-  HWND wait_tray_window() const {
-    HWND w = nullptr;
-    wait_until([&] { return (w = tray_window()) != nullptr; });
-    return w;
-  }
-  bool running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
-  // The exit code, or -1 when it did not end in time.
-  long wait_exit(DWORD ms = 20000) const {
-    if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return -1;
-    DWORD code = 0;
-    GetExitCodeProcess(pi_.hProcess, &code);
-    return static_cast<long>(code);
-  }
-
- private:
-  PROCESS_INFORMATION pi_{};
-  bool started_ = false;
-};
+// Where a run's output goes, unless a test names another file.
+constexpr const wchar_t* kLog = L"window-mode.txt";
 
 bool visible(HWND w) { return w != nullptr && IsWindowVisible(w); }
 bool wait_visible(HWND w, bool want, int ms = 15000) {
   return wait_until([&] { return visible(w) == want; }, ms);
-}
-
-POINT client_origin(HWND w) {
-  POINT p{0, 0};
-  ClientToScreen(w, &p);
-  return p;
 }
 
 class WindowMode : public ::testing::Test {
@@ -99,7 +46,7 @@ class WindowMode : public ::testing::Test {
 
 TEST_F(WindowMode, OpensAt380By660WithTheDarkBackground) {
   put_config(R"({"theme": "dark"})");
-  Program p(data_, {});
+  Program p(data_, {}, kLog);
   ASSERT_TRUE(p.started());
   HWND w = p.wait_main_window();
   ASSERT_NE(w, nullptr) << log();
@@ -115,7 +62,7 @@ TEST_F(WindowMode, OpensAt380By660WithTheDarkBackground) {
   Sleep(500);
   auto shot = take_screenshot(test_exe_dir() + L"window-mode-dark.ppm");
   if (!shot) GTEST_SKIP() << "no screenshot";
-  const POINT o = client_origin(w);
+  const POINT o = client_to_screen(w);
   EXPECT_TRUE(shot->at(o.x + 5, o.y + 500).close_to({11, 14, 19}, 2)) << shot->at(o.x + 5, o.y + 500).text();
   // The blurred green highlight in the top-left corner.
   const Rgb glow = shot->at(o.x + 10, o.y + 5);
@@ -125,18 +72,18 @@ TEST_F(WindowMode, OpensAt380By660WithTheDarkBackground) {
 
 TEST_F(WindowMode, LightThemeGivesTheLightBackground) {
   put_config(R"({"theme": "light"})");
-  Program p(data_, {});
+  Program p(data_, {}, kLog);
   HWND w = p.wait_main_window();
   ASSERT_TRUE(wait_visible(w, true)) << log();
   Sleep(500);
   auto shot = take_screenshot(test_exe_dir() + L"window-mode-light.ppm");
   if (!shot) GTEST_SKIP() << "no screenshot";
-  const POINT o = client_origin(w);
+  const POINT o = client_to_screen(w);
   EXPECT_TRUE(shot->at(o.x + 5, o.y + 500).close_to({242, 245, 244}, 2)) << shot->at(o.x + 5, o.y + 500).text();
 }
 
 TEST_F(WindowMode, CloseHidesAndTheTrayOrASecondStartBringsItBack) {
-  Program p(data_, {});
+  Program p(data_, {}, kLog);
   HWND w = p.wait_main_window();
   ASSERT_TRUE(wait_visible(w, true)) << log();
   HWND tray = p.wait_tray_window();
@@ -175,7 +122,7 @@ TEST_F(WindowMode, CloseHidesAndTheTrayOrASecondStartBringsItBack) {
 
 TEST_F(WindowMode, CloseWithoutCloseToTrayEnds) {
   put_config(R"({"close_to_tray": false})");
-  Program p(data_, {});
+  Program p(data_, {}, kLog);
   HWND w = p.wait_main_window();
   ASSERT_TRUE(wait_visible(w, true)) << log();
   ASSERT_NE(p.wait_tray_window(), nullptr);
@@ -185,7 +132,7 @@ TEST_F(WindowMode, CloseWithoutCloseToTrayEnds) {
 
 TEST_F(WindowMode, TrayStartOpensHiddenAndOnTopFollowsTheSetting) {
   put_config(R"({"always_on_top": true})");
-  Program p(data_, {L"--tray"});
+  Program p(data_, {L"--tray"}, kLog);
   HWND tray = p.wait_tray_window();
   ASSERT_NE(tray, nullptr) << log();
   HWND w = p.wait_main_window();
@@ -205,7 +152,7 @@ TEST_F(WindowMode, TrayStartOpensHiddenAndOnTopFollowsTheSetting) {
 HWND wine_tray() { return FindWindowW(nullptr, L"Wine System Tray"); }
 
 TEST_F(WindowMode, TaskbarCreatedAddsTheIconAgain) {
-  Program p(data_, {L"--tray"});
+  Program p(data_, {L"--tray"}, kLog);
   HWND tray = p.wait_tray_window();
   ASSERT_NE(tray, nullptr) << log();
   HWND area = nullptr;
@@ -231,7 +178,7 @@ TEST_F(WindowMode, TaskbarCreatedAddsTheIconAgain) {
 }
 
 TEST_F(WindowMode, TrayMenuQuitEnds) {
-  Program p(data_, {});
+  Program p(data_, {}, kLog);
   HWND w = p.wait_main_window();
   ASSERT_TRUE(wait_visible(w, true)) << log();
   HWND tray = p.wait_tray_window();
@@ -262,7 +209,7 @@ void put_unrestorable_session(const fs::path& data) {
 // seconds, 70 points above the window's bottom edge; nothing without a
 // screenshot.
 std::optional<bool> error_toast_shows(HWND w, const wchar_t* shot_name) {
-  const POINT o = client_origin(w);
+  const POINT o = client_to_screen(w);
   RECT rc{};
   GetClientRect(w, &rc);
   bool card = false, dot = false;
@@ -283,7 +230,7 @@ std::optional<bool> error_toast_shows(HWND w, const wchar_t* shot_name) {
 TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
   put_config(R"({"theme": "dark"})");
   put_unrestorable_session(data_);
-  Program p(data_, {});
+  Program p(data_, {}, kLog);
   HWND w = p.wait_main_window();
   ASSERT_TRUE(wait_visible(w, true)) << log();
   const std::optional<bool> toast = error_toast_shows(w, L"window-mode-notice.ppm");
@@ -298,7 +245,7 @@ TEST_F(WindowMode, SessionThatCannotBeRestoredShowsTheNotice) {
 TEST_F(WindowMode, TrayStartKeepsTheRecoveryNoticeForTheWindow) {
   put_config(R"({"theme": "dark"})");
   put_unrestorable_session(data_);
-  Program p(data_, {L"--tray"});
+  Program p(data_, {L"--tray"}, kLog);
   HWND tray = p.wait_tray_window();
   ASSERT_NE(tray, nullptr) << log();
   HWND w = p.wait_main_window();
@@ -402,7 +349,7 @@ TEST_F(WindowMode, DISABLED_IdleFigures) {
     std::printf("%s: cpu ticks over 10 s = %lld, VmRSS =%s\n", state, b - a, rss(proc).c_str());
   };
   {
-    Program p(data_, {});
+    Program p(data_, {}, kLog);
     HWND w = p.wait_main_window();
     ASSERT_TRUE(wait_visible(w, true));
     Sleep(5000);
@@ -416,7 +363,7 @@ TEST_F(WindowMode, DISABLED_IdleFigures) {
   }
   Sleep(2000);
   {
-    Program p(data_, {L"--tray"});
+    Program p(data_, {L"--tray"}, kLog);
     ASSERT_NE(p.wait_tray_window(), nullptr);
     Sleep(5000);
     const std::wstring proc = linux_proc_of_program();

@@ -10,13 +10,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.hpp"
+#include "support/win/program.hpp"
 #include "support/win/run.hpp"
 #include "support/win/screen.hpp"
 #include "support/win/wait.hpp"
-#include "toolkit/win/runtime.hpp"
-#include "toolkit/win/spawn.hpp"
 
 namespace vorflux::testing {
 namespace {
@@ -30,36 +30,13 @@ class StillWindow : public ::testing::Test {
     if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) GTEST_SKIP() << "no X display";
     std::ofstream(data_.path() / "config.json") << config;
     if (session) std::ofstream(data_.path() / "session.json") << *session;
-    const std::wstring exe = test_exe_dir() + L"vorflux.exe";
-    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", data_.path().wstring().c_str());
-    const bool started =
-        toolkit::testing::start_to_file(exe, L"\"" + exe + L"\"", test_exe_dir() + L"still-window.txt", 0, pi_);
-    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", nullptr);
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(wait_until([&] { return (window_ = find_window()) != nullptr && IsWindowVisible(window_); }))
+    program_.emplace(data_.path(), std::vector<std::wstring>{}, L"still-window.txt");
+    ASSERT_TRUE(program_->started());
+    ASSERT_TRUE(wait_until([&] { return (window_ = program_->main_window()) != nullptr && IsWindowVisible(window_); }))
         << "no window";
   }
-  void TearDown() override {
-    if (!pi_.hProcess) return;
-    TerminateProcess(pi_.hProcess, 255);
-    WaitForSingleObject(pi_.hProcess, 5000);
-    CloseHandle(pi_.hProcess);
-    CloseHandle(pi_.hThread);
-  }
-  HWND find_window() const {
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, toolkit::win::window_class_name(), L"Vorflux")) != nullptr) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == pi_.dwProcessId) return w;
-    }
-    return nullptr;
-  }
-  POINT screen(int x, int y) const {
-    POINT p{x, y};
-    ClientToScreen(window_, &p);
-    return p;
-  }
+  void TearDown() override { program_.reset(); }
+  POINT screen(int x, int y) const { return client_to_screen(window_, x, y); }
   // xdotool steps ("mousemove X Y" in client points become screen points).
   void pointer(const std::string& steps) {
     ASSERT_TRUE(run_unix("xdotool " + steps, fs::path(test_exe_dir() + L"still-window-xdotool.done")));
@@ -71,7 +48,7 @@ class StillWindow : public ::testing::Test {
   std::optional<Screenshot> shot() { return take_screenshot(test_exe_dir() + L"still-window.ppm"); }
 
   TempDir data_{"still-window"};
-  PROCESS_INFORMATION pi_{};
+  std::optional<Program> program_;
   HWND window_ = nullptr;
 };
 

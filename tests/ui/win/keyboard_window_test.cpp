@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/config.hpp"
 #include "support/temp_dir.hpp"
+#include "support/win/program.hpp"
 #include "support/win/run.hpp"
 #include "support/win/screen.hpp"
 #include "support/win/wait.hpp"
-#include "toolkit/win/runtime.hpp"
-#include "toolkit/win/spawn.hpp"
 
 namespace vorflux::testing {
 namespace {
@@ -25,39 +25,20 @@ class KeyboardWindow : public ::testing::Test {
   void SetUp() override {
     wchar_t display[64];
     if (GetEnvironmentVariableW(L"DISPLAY", display, 64) == 0) GTEST_SKIP() << "no X display";
-    const std::wstring exe = test_exe_dir() + L"vorflux.exe";
-    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", data_.path().wstring().c_str());
-    const bool started =
-        toolkit::testing::start_to_file(exe, L"\"" + exe + L"\"", test_exe_dir() + L"keyboard-window.txt", 0, pi_);
-    SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", nullptr);
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(wait_until([&] { return (window_ = find_window()) != nullptr; })) << "no window";
+    program_.emplace(data_.path(), std::vector<std::wstring>{}, L"keyboard-window.txt");
+    ASSERT_TRUE(program_->started());
+    window_ = program_->wait_main_window();
+    ASSERT_NE(window_, nullptr) << "no window";
     Sleep(1500);  // fonts baked, first frames on screen
   }
   void TearDown() override {
-    if (!pi_.hProcess) return;
-    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi_.hProcess, 1000) == WAIT_TIMEOUT) {
-      TerminateProcess(pi_.hProcess, 255);
-      WaitForSingleObject(pi_.hProcess, 5000);
-    }
-    CloseHandle(pi_.hProcess);
-    CloseHandle(pi_.hThread);
-  }
-  HWND find_window() const {
-    HWND w = nullptr;
-    while ((w = FindWindowExW(nullptr, w, toolkit::win::window_class_name(), L"Vorflux")) != nullptr) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(w, &owner);
-      if (owner == pi_.dwProcessId) return w;
-    }
-    return nullptr;
+    if (program_) program_->close(window_);
+    program_.reset();
   }
   // Each key of `keys` (xdotool's names) a moment apart, the pointer on
   // the header between the product name and its buttons.
   void keys(const std::string& keys) {
-    POINT p{200, 20};
-    ClientToScreen(window_, &p);
+    const POINT p = client_to_screen(window_, 200, 20);
     std::string cmd = "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.2";
     std::string k;
     for (size_t i = 0; i <= keys.size(); ++i) {
@@ -73,7 +54,7 @@ class KeyboardWindow : public ::testing::Test {
   std::optional<Config> config() const { return load_config(data_.path()); }
 
   TempDir data_{"keyboard-window"};
-  PROCESS_INFORMATION pi_{};
+  std::optional<Program> program_;
   HWND window_ = nullptr;
 };
 
