@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "app/app_inputs.hpp"
-#include "state/app_state.hpp"
 #include "app/frame_logic.hpp"
 #include "frames/frame_capture.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/context.hpp"
 #include "toolkit/fonts.hpp"
 #include "watcher/watcher.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 // The home page's first card: the running game (icon with its halo, status
 // line, name, game type picker) or, with no game, the waiting card.
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
-#include "state/app_state.hpp"
 #include "watcher/runtime_state.hpp"
 
 namespace vorflux {

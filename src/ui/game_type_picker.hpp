@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "catalog/records.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/palette.hpp"
-#include "state/app_state.hpp"
 
 namespace vorflux {
 

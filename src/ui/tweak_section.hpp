@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "catalog/records.hpp"
+#include "state/app_state.hpp"
 #include "toolkit/ui.hpp"
 #include "ui/page_inputs.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
-#include "state/app_state.hpp"
 
 namespace vorflux {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.hpp"
 #include "app/frame_logic.hpp"
 #include "catalog/catalog.hpp"
 #include "engine/engine.hpp"
+#include "state/app_state.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "state/app_state.hpp"
 #include "games/game_db.hpp"
+#include "state/app_state.hpp"
 
 namespace vorflux::testing {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/test_catalog.hpp"
+#include "state/app_state.hpp"
 #include "support/fake_ops.hpp"
 #include "support/temp_dir.hpp"
-#include "state/app_state.hpp"
 
 namespace vorflux::testing {
 

@@ -28,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "state/app_state.hpp"
 #include "app/create_app.hpp"
 #include "app/draw_app.hpp"
 #include "app/logo.hpp"
@@ -36,6 +35,7 @@
 #include "catalog/catalog.hpp"
 #include "platform/win/console.hpp"
 #include "platform/win/win_ops.hpp"
+#include "state/app_state.hpp"
 #include "support/fake_ops.hpp"
 #include "support/win/screen.hpp"
 #include "support/win/wait.hpp"
