@@ -380,7 +380,7 @@ Status Context::prepare_fonts() {
 
 void Context::begin_frame(const FrameInput& in) {
   ImGui::SetCurrentContext(imgui_);
-  now_ = Clock::now();
+  now_ = in.now.value_or(Clock::now());
   time_ = std::chrono::duration<double>(now_ - start_).count();
   scheduler_->frame_started(now_);
   screen_size_ = in.screen_size;

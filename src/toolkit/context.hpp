@@ -97,6 +97,7 @@ struct FrameInput {
   std::optional<Theme> system_theme;
   bool close_requested = false;  // a close of the window is pending
   bool visible = true;           // shown and not minimised
+  std::optional<Clock::time_point> now{};  // a clock of the caller's (tests); else the steady clock
 };
 
 class Context {

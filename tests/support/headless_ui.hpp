@@ -15,6 +15,7 @@ struct HeadlessFrame {
   std::optional<toolkit::Theme> system_theme;
   bool close_requested = false;
   bool visible = true;
+  std::optional<toolkit::Clock::time_point> now{};  // unset: the steady clock
 };
 
 class HeadlessUi {
@@ -28,7 +29,7 @@ class HeadlessUi {
     ImGui::SetCurrentContext(ctx.imgui());
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     (void)ctx.prepare_fonts();
-    ctx.begin_frame({f.size, 1.0f, f.system_theme, f.close_requested, f.visible});
+    ctx.begin_frame({f.size, 1.0f, f.system_theme, f.close_requested, f.visible, f.now});
     if (logic) logic(ctx);
     draw(ctx.root_ui());
     return ctx.end_frame();

@@ -109,7 +109,10 @@ TEST(PresentedFrame, ForgetAndCallbacksForceTheNextPresent) {
 // The real page, frame by frame as the window runs them.
 struct Page {
   Page() { rig.ui.config->lock()->first_run_done = true; }
+  // The toolkit's animations run on the page's clock too, so a frame's
+  // look does not hang on how fast the machine draws.
   ImDrawData* frame() {
+    h.clock = rig.now;
     return h.frame([&](Ui& ui) { draw_app(rig.ui, ui, rig.now); });
   }
   // One pointer move: the window runs two frames for it.

@@ -26,8 +26,11 @@ class PageHeadless : public HeadlessUi {
           f(ui);
           hand_ = ImGui::GetMouseCursor() == ImGuiMouseCursor_Hand;
         },
-        {size_, std::nullopt, false});
+        {size_, std::nullopt, false, true, clock});
   }
+  // The toolkit's clock for the next frames (its animations); unset: the
+  // steady clock.
+  std::optional<toolkit::Clock::time_point> clock;
   // A press and a release at `p`, one frame each, then a frame at rest.
   void click(toolkit::Vec2 p, const std::function<void(toolkit::Ui&)>& f) {
     pointer(p, false);
