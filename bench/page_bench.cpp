@@ -3,35 +3,11 @@
 // and with the status cache rebuilt.
 #include <benchmark/benchmark.h>
 
-#include "app/draw_app.hpp"
-#include "catalog/catalog.hpp"
-#include "support/fake_ops.hpp"
-#include "support/temp_dir.hpp"
-#include "ui/headless.hpp"
+#include "page_rig.hpp"
 
 namespace {
 
-using namespace vorflux;
-
-struct PageRig {
-  PageRig() {
-    Config c = default_config();
-    c.first_run_done = true;
-    c.show_all_settings = true;
-    app.config = make_shared_record<Config>(c);
-    app.runtime_state = make_shared_record<RuntimeState>();
-    app.per_game = make_shared_record<PerGame>();
-    app.engine = open_engine(*load_builtin_catalog(), std::make_shared<testing::FakeOps>(), dir.path());
-    app.data_folder = dir.path();
-    for (int i = 0; i < 3; ++i) frame();
-  }
-  void frame() {
-    h.frame([&](toolkit::Ui& ui) { draw_app(app, ui, h.ctx.now()); });
-  }
-  testing::TempDir dir{"page-bench"};
-  testing::PageHeadless h;
-  AppState app;
-};
+using vorflux::bench::PageRig;
 
 void BM_PageFrameAllSettingsOpen(benchmark::State& state) {
   PageRig rig;

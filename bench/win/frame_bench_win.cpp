@@ -18,13 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "../page_rig.hpp"
 #include "app/draw_app.hpp"
-#include "catalog/catalog.hpp"
-#include "support/fake_ops.hpp"
+#include "platform/win/console.hpp"
 #include "support/headless_ui.hpp"
-#include "support/temp_dir.hpp"
 #include "toolkit/repaint.hpp"
-#include "ui/headless.hpp"
 #include "ui/home_fixtures.hpp"
 #include "ui/ui_rig.hpp"
 
@@ -34,13 +32,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-void out(const std::string& line) {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
-  std::string s = line + "\n";
-  DWORD n = 0;
-  WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
-}
+void out(const std::string& line) { write_stdout(line + "\n"); }
 
 std::string ms(double v) {
   char buf[32];
@@ -83,19 +75,8 @@ void measure(const std::string& name, int frames, const std::function<ImDrawData
 int wmain(int argc, wchar_t** argv) {
   const int frames = argc > 1 ? std::max(10, _wtoi(argv[1])) : 300;
   {
-    testing::TempDir dir{"frame-bench"};
-    testing::PageHeadless h;
-    AppState app;
-    Config c = default_config();
-    c.first_run_done = true;
-    c.show_all_settings = true;
-    app.config = make_shared_record<Config>(c);
-    app.runtime_state = make_shared_record<RuntimeState>();
-    app.per_game = make_shared_record<PerGame>();
-    app.engine = open_engine(*load_builtin_catalog(), std::make_shared<testing::FakeOps>(), dir.path());
-    app.data_folder = dir.path();
-    measure("all_settings", frames,
-            [&] { return h.frame([&](toolkit::Ui& ui) { draw_app(app, ui, h.ctx.now()); }); });
+    bench::PageRig page;
+    measure("all_settings", frames, [&] { return page.frame(); });
   }
   {
     testing::HeadlessUi h;
