@@ -33,6 +33,52 @@ bool same_row(const Rect& a, const Rect& b) {
 
 float distance_x(const Rect& a, const Rect& b) { return std::abs(a.center().x - b.center().x); }
 
+// Widgets of one window that stand in one row, in a ring of them.
+template <class Ring>
+bool row_neighbours(const Ring& ring, size_t a, size_t b) {
+  return ring[a]->window == ring[b]->window && same_row(ring[a]->rect, ring[b]->rect);
+}
+
+// Reading order: each row left to right (a row laid out from the right
+// edge registers its widgets right to left).
+template <class Ring>
+void order_rows(Ring& ring) {
+  for (size_t i = 0; i < ring.size();) {
+    size_t j = i + 1;
+    while (j < ring.size() && row_neighbours(ring, j, j - 1)) ++j;
+    std::stable_sort(ring.begin() + static_cast<std::ptrdiff_t>(i), ring.begin() + static_cast<std::ptrdiff_t>(j),
+                     [](const auto* a, const auto* b) { return a->rect.min.x < b->rect.min.x; });
+    i = j;
+  }
+}
+
+// Where an arrow key takes the focus from `at`: along its row, or to the
+// widget of the row above or below nearest to it across; none at an edge.
+template <class Ring>
+std::optional<size_t> arrow_target(const Ring& ring, size_t at, bool left, bool right, bool up, bool down) {
+  const size_t n = ring.size();
+  auto row_start = [&](size_t i) {
+    while (i > 0 && row_neighbours(ring, i - 1, i)) --i;
+    return i;
+  };
+  auto row_end = [&](size_t i) {  // one past the row's last widget
+    while (i + 1 < n && row_neighbours(ring, i + 1, i)) ++i;
+    return i + 1;
+  };
+  const size_t first = row_start(at), last = row_end(at);
+  if (left) return at > first ? std::optional(at - 1) : std::nullopt;
+  if (right) return at + 1 < last ? std::optional(at + 1) : std::nullopt;
+  std::optional<size_t> row;
+  if (down && last < n) row = last;
+  if (up && first > 0) row = row_start(first - 1);
+  if (!row) return std::nullopt;
+  const Rect& from = ring[at]->rect;
+  size_t to = *row;
+  for (size_t k = *row; k < row_end(*row); ++k)
+    if (distance_x(ring[k]->rect, from) < distance_x(ring[to]->rect, from)) to = k;
+  return to;
+}
+
 ImVec4 to_vec4(Color32 c) {
   Rgba8 s = unpremultiply(c);
   return {s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, s.a / 255.0f};
@@ -63,7 +109,6 @@ void apply_to_imgui(const Style& s, ImGuiStyle& im) {
   c[ImGuiCol_ScrollbarGrab] = to_vec4(v.scroll_grab.idle);
   c[ImGuiCol_ScrollbarGrabHovered] = to_vec4(v.scroll_grab.hovered);
   c[ImGuiCol_ScrollbarGrabActive] = to_vec4(v.scroll_grab.dragged);
-  c[ImGuiCol_NavHighlight] = to_vec4(v.selection.stroke.color);
   c[ImGuiCol_TextSelectedBg] = to_vec4(v.selection.bg_fill);
 }
 
@@ -284,15 +329,7 @@ void Context::finish_focus(bool popup_was_open) {
   std::vector<const Focusable*> ring;
   for (const Focusable& f : focusables_)
     if (in_popup ? f.popup == open_popup_ : !f.popup) ring.push_back(&f);
-  // Reading order: each row left to right (a row laid out from the right
-  // edge registers its widgets right to left).
-  for (size_t i = 0; i < ring.size();) {
-    size_t j = i + 1;
-    while (j < ring.size() && ring[j]->window == ring[j - 1]->window && same_row(ring[j]->rect, ring[j - 1]->rect)) ++j;
-    std::stable_sort(ring.begin() + static_cast<std::ptrdiff_t>(i), ring.begin() + static_cast<std::ptrdiff_t>(j),
-                     [](const Focusable* a, const Focusable* b) { return a->rect.min.x < b->rect.min.x; });
-    i = j;
-  }
+  order_rows(ring);
   auto index_of = [&](std::optional<Id> id) -> std::optional<size_t> {
     for (size_t i = 0; id && i < ring.size(); ++i)
       if (ring[i]->id == *id) return i;
@@ -320,28 +357,8 @@ void Context::finish_focus(bool popup_was_open) {
     } else if (focus_move_ == FocusMove::Previous) {
       to = (*at + n - 1) % n;
     } else {
-      // Rows of the ring: [row_start(i), row_end(i)).
-      auto row_start = [&](size_t i) {
-        while (i > 0 && ring[i - 1]->window == ring[i]->window && same_row(ring[i - 1]->rect, ring[i]->rect)) --i;
-        return i;
-      };
-      auto row_end = [&](size_t i) {
-        while (i + 1 < n && ring[i + 1]->window == ring[i]->window && same_row(ring[i + 1]->rect, ring[i]->rect)) ++i;
-        return i + 1;
-      };
-      const size_t first = row_start(*at), last = row_end(*at);
-      if (focus_move_ == FocusMove::Left && *at > first) to = *at - 1;
-      if (focus_move_ == FocusMove::Right && *at + 1 < last) to = *at + 1;
-      std::optional<size_t> row;
-      if (focus_move_ == FocusMove::Down && last < n) row = last;
-      if (focus_move_ == FocusMove::Up && first > 0) row = row_start(first - 1);
-      if (row) {
-        // The widget of that row nearest to the focused one across.
-        const Rect& from = ring[*at]->rect;
-        to = *row;
-        for (size_t k = *row; k < row_end(*row); ++k)
-          if (distance_x(ring[k]->rect, from) < distance_x(ring[*to]->rect, from)) to = k;
-      }
+      to = arrow_target(ring, *at, focus_move_ == FocusMove::Left, focus_move_ == FocusMove::Right,
+                        focus_move_ == FocusMove::Up, focus_move_ == FocusMove::Down);
     }
   }
   bool scrolling = false;

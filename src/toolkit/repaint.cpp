@@ -53,11 +53,19 @@ bool has_callback(const ImDrawList& list) {
 
 }  // namespace
 
+PresentedFrame::Display PresentedFrame::display_of(const ImDrawData& d) {
+  return {d.DisplayPos.x, d.DisplayPos.y, d.DisplaySize.x, d.DisplaySize.y, d.FramebufferScale.x, d.FramebufferScale.y};
+}
+
+PresentedFrame::Command PresentedFrame::command_of(const ImDrawCmd& c) {
+  return {{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w}, c.TextureId, c.VtxOffset, c.IdxOffset, c.ElemCount};
+}
+
 bool PresentedFrame::same(const ImDrawData& d, Color32 clear) const {
   if (!valid_ || !(clear == clear_)) return false;
-  const float display[6] = {d.DisplayPos.x, d.DisplayPos.y, d.DisplaySize.x, d.DisplaySize.y, d.FramebufferScale.x,
-                            d.FramebufferScale.y};
-  if (std::memcmp(display, display_, sizeof display) != 0) return false;
+  // Compared as bits, as the vertices are.
+  const Display display = display_of(d);
+  if (std::memcmp(display.data(), display_.data(), sizeof display) != 0) return false;
   if (static_cast<size_t>(d.CmdListsCount) != lists_.size()) return false;
   size_t vtx = 0, idx = 0, cmd = 0;
   for (int i = 0; i < d.CmdListsCount; ++i) {
@@ -68,11 +76,8 @@ bool PresentedFrame::same(const ImDrawData& d, Color32 clear) const {
     const size_t vb = counts.vertices * sizeof(ImDrawVert), ib = counts.indices * sizeof(ImDrawIdx);
     if (vb && std::memcmp(l.VtxBuffer.Data, vertices_.data() + vtx, vb) != 0) return false;
     if (ib && std::memcmp(l.IdxBuffer.Data, indices_.data() + idx, ib) != 0) return false;
-    for (const ImDrawCmd& c : l.CmdBuffer) {
-      const Command now{{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w},
-                        c.TextureId, c.VtxOffset, c.IdxOffset, c.ElemCount};
-      if (!(now == commands_[cmd++])) return false;
-    }
+    for (const ImDrawCmd& c : l.CmdBuffer)
+      if (!(command_of(c) == commands_[cmd++])) return false;
     vtx += vb;
     idx += ib;
   }
@@ -94,14 +99,10 @@ void PresentedFrame::remember(const ImDrawData& d, Color32 clear) {
     const auto* x = reinterpret_cast<const unsigned char*>(l.IdxBuffer.Data);
     vertices_.insert(vertices_.end(), v, v + l.VtxBuffer.Size * sizeof(ImDrawVert));
     indices_.insert(indices_.end(), x, x + l.IdxBuffer.Size * sizeof(ImDrawIdx));
-    for (const ImDrawCmd& c : l.CmdBuffer)
-      commands_.push_back({{c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w},
-                           c.TextureId, c.VtxOffset, c.IdxOffset, c.ElemCount});
+    for (const ImDrawCmd& c : l.CmdBuffer) commands_.push_back(command_of(c));
   }
   clear_ = clear;
-  const float display[6] = {d.DisplayPos.x, d.DisplayPos.y, d.DisplaySize.x, d.DisplaySize.y, d.FramebufferScale.x,
-                            d.FramebufferScale.y};
-  std::memcpy(display_, display, sizeof display);
+  display_ = display_of(d);
   valid_ = true;
 }
 

@@ -4,6 +4,7 @@
 // frame is due and how long it may sleep. The scheduler outlives the window:
 // a RepaintHandle kept by a background thread stays safe to call after the
 // window is gone (its requests then wake nothing).
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "toolkit/color.hpp"
 
 struct ImDrawData;
+struct ImDrawCmd;
 
 namespace vorflux::toolkit {
 
@@ -95,9 +97,12 @@ class PresentedFrame {
     size_t vertices, indices, commands;  // counts of this list
     friend bool operator==(const List&, const List&) = default;
   };
+  using Display = std::array<float, 6>;  // position, size, framebuffer scale
+  static Display display_of(const ImDrawData& d);
+  static Command command_of(const ImDrawCmd& c);
   bool valid_ = false;
   Color32 clear_;
-  float display_[6] = {};  // position, size, framebuffer scale
+  Display display_{};
   std::vector<List> lists_;
   std::vector<unsigned char> vertices_, indices_;  // bytes, all lists after each other
   std::vector<Command> commands_;
