@@ -427,19 +427,23 @@ TEST(UiWidgets, AnimationsAskForFramesWhileTheyMove) {
   EXPECT_TRUE(h.ctx.scheduler()->deadline().has_value());
 }
 
-TEST(UiWidgets, SectionsOpenByTheirTriangleOnly) {
+// The header row opens and closes a section, from its triangle and from
+// its text alike, as one button; the body and the row's empty rest do not.
+TEST(UiWidgets, SectionsOpenByTheirHeader) {
   Headless h;
   const Id id = Id::make("section");
   bool body = false;
-  Response tri;
+  Rect label;
+  Response head;
   auto frame = [&] {
     body = false;
     h.frame([&](Ui& ui) {
-      tri = collapsing_section(ui, id, false, [](Ui& head) { head.allocate_exact_size({200, 16}, Sense::hover_only()); },
-                               [&](Ui& b) {
-                                 body = true;
-                                 b.allocate_space({100, 40});
-                               });
+      head = collapsing_section(
+          ui, id, false, [&](Ui& row) { label = row.allocate_exact_size({200, 16}, Sense::hover_only()).rect; },
+          [&](Ui& b) {
+            body = true;
+            b.allocate_space({100, 40});
+          });
     });
   };
   auto click = [&](Vec2 at) {
@@ -450,14 +454,30 @@ TEST(UiWidgets, SectionsOpenByTheirTriangleOnly) {
   };
   frame();
   EXPECT_FALSE(body);  // starts closed
-  click({100, 10});    // on the label: nothing
-  EXPECT_FALSE(h.ctx.section_open(id, false));
-  click(tri.rect.center());
-  EXPECT_TRUE(h.ctx.section_open(id, false));
-  for (int i = 0; i < 20; ++i) frame();  // past the unfolding
-  EXPECT_TRUE(body);
-  click(tri.rect.center());
-  EXPECT_FALSE(h.ctx.section_open(id, false));
+  EXPECT_EQ(head.rect, (Rect{{0, 0}, {label.max.x, 22}}));
+  const Vec2 triangle{4, 11};
+  struct Step {
+    const char* name;
+    Vec2 at;
+    bool open_after;
+  };
+  const Step steps[] = {
+      {"the text opens", label.center(), true},
+      {"the body does nothing", {50, 40}, true},
+      {"the triangle closes", triangle, false},
+      {"right of the text: nothing", {label.max.x + 20, 11}, false},
+      {"the triangle opens", triangle, true},
+      {"the text closes", label.center(), false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    h.pointer(s.at, false);
+    frame();
+    EXPECT_EQ(head.hovered, s.at.x < label.max.x && s.at.y < 22);
+    click(s.at);
+    EXPECT_EQ(h.ctx.section_open(id, false), s.open_after);
+    EXPECT_TRUE(body || !s.open_after);
+  }
 }
 
 TEST(UiWidgets, ScrollAreaKeepsItsSizeWithoutAutoShrink) {
