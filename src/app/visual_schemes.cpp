@@ -8,17 +8,25 @@ namespace {
 
 struct SchemeColors {
   Color32 quiet_stroke, text, card, idle_stroke, idle_text, inset, hover_stroke, hover_fill, ok_text, ok_fill,
-      shadow, panel, faint_text;
+      shadow, panel;
+  // The scroll bar's grab: at rest at least 3:1 against the page, as a
+  // control must be; brighter under the pointer and while dragged.
+  ScrollGrab grab;
 };
 
+// Dark: the faint text colour at rest (3.4:1), the muted one under the
+// pointer, the normal one while dragged.
 constexpr SchemeColors kDark{{27, 34, 44, 255},   {236, 241, 245, 255}, {19, 24, 32, 255},  {32, 40, 51, 255},
                              {141, 152, 165, 255}, {14, 18, 24, 255},   {19, 69, 47, 80},   {23, 29, 38, 255},
                              {82, 230, 166, 255},  {6, 22, 15, 26},     {0, 0, 0, 120},     {11, 14, 19, 255},
-                             {93, 104, 118, 255}};
+                             {{93, 104, 118, 255}, {141, 152, 165, 255}, {236, 241, 245, 255}}};
+// Light: the faint text colour is only 2.5:1 on the light page, so the
+// muted one at rest (5.5:1) and the normal one under the pointer and while
+// dragged.
 constexpr SchemeColors kLight{{231, 236, 234, 255}, {16, 23, 32, 255},   {255, 255, 255, 255}, {223, 230, 228, 255},
                               {88, 100, 112, 255},  {235, 240, 238, 255}, {11, 67, 43, 90},     {250, 252, 251, 255},
                               {10, 132, 82, 255},   {3, 21, 13, 28},      {2, 4, 3, 22},        {242, 245, 244, 255},
-                              {147, 158, 168, 255}};
+                              {{88, 100, 112, 255}, {16, 23, 32, 255}, {16, 23, 32, 255}}};
 
 void set_state(WidgetVisuals& w, Stroke bg_stroke, Stroke fg_stroke, Color32 fill) {
   w.bg_stroke = bg_stroke;
@@ -49,9 +57,9 @@ Visuals app_visuals(Theme theme) {
   v.hyperlink_color = c.ok_text;
   v.faint_bg_color = c.inset;
   v.extreme_bg_color = c.inset;
-  // The widgets' fills are nearly the page's own colour: the grab takes the
-  // faint, then the muted, then the normal text colour so it can be seen.
-  v.scroll_grab = {c.faint_text, c.idle_text, c.text};
+  // The widgets' fills are nearly the page's own colour: the grab takes
+  // text colours so it can be seen.
+  v.scroll_grab = c.grab;
   v.window_corner_radius = CornerRadius::same(12);
   v.window_fill = c.card;
   v.window_stroke = {1, c.idle_stroke};

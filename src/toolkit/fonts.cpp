@@ -228,9 +228,12 @@ Galley layout_text(Fonts& fonts, std::string_view text, const TextFormat& format
     float adv = gl ? gl->AdvanceX * g.face.scale : 0;
     bool row_empty = g.glyphs.size() == row_first;
     if (x + adv > wrap_width + 0.01f && c != ' ') {
-      if (last_space != SIZE_MAX) {
-        // Move the word after the last space to a new row.
-        size_t word = last_space + 1;
+      // The word moves whole to a new row: the word after the row's last
+      // space, or, on a first row that starts after an earlier item, the
+      // row's only word so far. A word wider than a whole row is broken.
+      const bool indented_first = g.rows.empty() && first_row_indent > 0;
+      if (last_space != SIZE_MAX || indented_first) {
+        size_t word = last_space != SIZE_MAX ? last_space + 1 : row_first;
         float shift = word < g.glyphs.size() ? g.glyphs[word].x : x;
         uint32_t new_row = static_cast<uint32_t>(g.rows.size() + 1);
         finish_row(word);
@@ -239,7 +242,7 @@ Galley layout_text(Fonts& fonts, std::string_view text, const TextFormat& format
           g.glyphs[k].row = new_row;
         }
         x -= shift;
-      } else if (!row_empty || (g.rows.empty() && first_row_indent > 0)) {
+      } else if (!row_empty) {
         finish_row(g.glyphs.size());
         x = 0;
       }

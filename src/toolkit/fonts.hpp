@@ -132,9 +132,11 @@ struct Galley {
   }
 };
 
-// Lays out `text`, breaking at spaces (or inside a word that is wider than
-// the row) so no row is wider than `wrap_width`. The first row starts
-// `first_row_indent` in and is at least `first_row_min_height` high.
+// Lays out `text`, breaking at spaces so no row is wider than `wrap_width`;
+// only a word wider than a whole row is broken inside. The first row starts
+// `first_row_indent` in (a word that does not fit there moves whole to the
+// next row, leaving the first one empty) and is at least
+// `first_row_min_height` high.
 Galley layout_text(Fonts& fonts, std::string_view text, const TextFormat& format,
                    float wrap_width = std::numeric_limits<float>::infinity(), float first_row_indent = 0,
                    float first_row_min_height = 0);

@@ -705,7 +705,10 @@ Response collapsing_section(Ui& ui, Id id, bool default_open, const Ui::Content&
   float t = 0;  // how far the body has unfolded
   ui.horizontal([&](Ui& row) {
     const float size = row.spacing().icon_width;
-    button = row.interact(row.allocate_space({size, size}), id.with("toggle"), Sense::click());
+    const Rect triangle = row.allocate_space({size, size});
+    header(row);
+    // The triangle and the header's content are one button.
+    button = row.interact(row.min_rect(), id.with("toggle"), Sense::click());
     if (button.clicked) {
       open = !open;
       ctx.set_section_open(id, open);
@@ -714,13 +717,12 @@ Response collapsing_section(Ui& ui, Id id, bool default_open, const Ui::Content&
     t = ctx.animate_bool(id, open, row.style().animation_time);
     // A triangle pointing right when closed, down when open, turning between.
     const WidgetVisuals& vis = button.hovered ? row.visuals().widgets.hovered : row.visuals().widgets.inactive;
-    Vec2 c = button.rect.center();
+    Vec2 c = triangle.center();
     float r = size * 0.3f;
     float a = t * std::numbers::pi_v<float> / 2;
     Vec2 pts[3] = {{r, 0}, {-r * 0.5f, r * 0.87f}, {-r * 0.5f, -r * 0.87f}};
     for (Vec2& p : pts) p = c + Vec2{p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
     row.painter().convex_polygon(pts, vis.fg_stroke.color);
-    header(row);
   });
   if (t <= 0) return button;
   Id body_id = id.with("body");

@@ -314,9 +314,10 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
 // A tooltip near the pointer for this frame (one per frame).
 void show_tooltip(Context& ctx, Id id, const Ui::Content& content);
 
-// A section opened and closed by its triangle button only (click or
-// keyboard). `header` draws the rest of the header row; `body` runs while
-// the section is open or animating. Returns the triangle's response.
+// A section opened and closed by its header (click or keyboard): the
+// triangle and what `header` draws beside it in the header row are one
+// button. `body` runs while the section is open or animating. Returns the
+// header's response.
 Response collapsing_section(Ui& ui, Id id, bool default_open, const Ui::Content& header,
                             const Ui::Content& body);
 

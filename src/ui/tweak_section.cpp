@@ -225,9 +225,12 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
                  tweak_title_row(col, tweak, unavailable, p);
                  tweak_status_chip(col, state, tweak, enabled, p);
                }).rect;
-    // Registered before the switch: the keyboard reaches the title first.
-    area = in.interact(column, click_id, Sense::click());
+    // The chevron opens the card as the texts do: one target from the texts
+    // to just past the chevron, short of the switch. Registered before the
+    // switch: the keyboard reaches the title first.
     const float cy = column.center().y;
+    const Vec2 marker{inner_right - 52, cy};
+    area = in.interact({column.min, {marker.x + 8, column.max.y}}, click_id, Sense::click());
     const Rect sw = Rect::from_center_size({inner_right - 19, cy}, {38, 22});
     auto holder = in.new_child(sw, Layout::left_to_right());
     holder->set_enabled(!unavailable);
@@ -237,7 +240,7 @@ CardOutcome tweak_card(AppState& app, Ui& ui, const Tweak& tweak, const ThemePal
       out.new_value = value;
     }
     holder.reset();
-    open_marker(in.painter(), {inner_right - 52, cy}, open, hovered || open ? p.text_muted : p.text_faint);
+    open_marker(in.painter(), marker, open, hovered || open ? p.text_muted : p.text_faint);
     if (!open) return;
     in.add_space(8);
     separator_line(in);

@@ -1,6 +1,7 @@
 // The scroll bar's grab as Dear ImGui gets it from the window's schemes:
-// palette colours that stand out from the page, more so under the pointer
-// and again while dragged, in both themes.
+// palette colours that stand out from the page at least 3:1 at rest (the
+// contrast a control needs), more under the pointer and while dragged, in
+// both themes.
 #include "app/visual_schemes.hpp"
 
 #include <imgui.h>
@@ -43,9 +44,17 @@ TEST(VisualSchemes, ScrollGrabStandsOutFromThePage) {
     Theme theme;
     toolkit::ThemePreference pref;
     const ThemePalette* palette;
+    Color32 ThemePalette::*idle;
+    Color32 ThemePalette::*hovered;
+    Color32 ThemePalette::*dragged;
   };
-  const Case cases[] = {{Theme::Dark, toolkit::ThemePreference::Dark, &kDarkPalette},
-                        {Theme::Light, toolkit::ThemePreference::Light, &kLightPalette}};
+  const Case cases[] = {
+      {Theme::Dark, toolkit::ThemePreference::Dark, &kDarkPalette, &ThemePalette::text_faint,
+       &ThemePalette::text_muted, &ThemePalette::text},
+      // The faint text is 2.5:1 on the light page: one step darker each.
+      {Theme::Light, toolkit::ThemePreference::Light, &kLightPalette, &ThemePalette::text_muted, &ThemePalette::text,
+       &ThemePalette::text},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.theme == Theme::Dark ? "dark" : "light");
     testing::HeadlessUi h;
@@ -57,15 +66,15 @@ TEST(VisualSchemes, ScrollGrabStandsOutFromThePage) {
     const Color32 hovered = imgui_color(ImGuiCol_ScrollbarGrabHovered);
     const Color32 dragged = imgui_color(ImGuiCol_ScrollbarGrabActive);
     const ThemePalette& p = *c.palette;
-    EXPECT_EQ(idle, p.text_faint);
-    EXPECT_EQ(hovered, p.text_muted);
-    EXPECT_EQ(dragged, p.text);
+    EXPECT_EQ(idle, p.*c.idle);
+    EXPECT_EQ(hovered, p.*c.hovered);
+    EXPECT_EQ(dragged, p.*c.dragged);
     const double at_rest = contrast(idle, p.background);
-    EXPECT_GE(at_rest, 1.6);
+    EXPECT_GE(at_rest, 3.0);
     EXPECT_GT(contrast(hovered, p.background), at_rest);
-    EXPECT_GT(contrast(dragged, p.background), contrast(hovered, p.background));
-    // Over the cards, where the bar also runs, it stays visible.
-    EXPECT_GE(contrast(idle, p.card), 1.6);
+    EXPECT_GE(contrast(dragged, p.background), contrast(hovered, p.background));
+    // Over the cards, where the bar also runs, it stands out as well.
+    EXPECT_GE(contrast(idle, p.card), 3.0);
   }
 }
 

@@ -6,12 +6,15 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace vorflux::toolkit {
 namespace {
@@ -140,6 +143,86 @@ TEST(UiLayout, LabelsWrapAtTheWidthLeft) {
       });
     });
   });
+}
+
+// The text as drawn: the glyph quads of `face` read back into lines, top
+// to bottom, with a space wherever the pen skipped an advance or more.
+std::vector<std::string> drawn_lines(const ImDrawData* d, const Fonts::Face& face) {
+  struct Drawn {
+    float top, pen, advance;
+    unsigned codepoint;
+  };
+  std::vector<Drawn> glyphs;
+  const float s = face.scale;
+  for (int l = 0; l < d->CmdListsCount; ++l) {
+    const ImVector<ImDrawVert>& v = d->CmdLists[l]->VtxBuffer;
+    for (int i = 0; i + 2 < v.Size; ++i)
+      for (const ImFontGlyph& g : face.font->Glyphs)
+        if (g.Visible && v[i].uv.x == g.U0 && v[i].uv.y == g.V0 && v[i + 2].uv.x == g.U1 && v[i + 2].uv.y == g.V1) {
+          glyphs.push_back({v[i].pos.y - g.Y0 * s, v[i].pos.x - g.X0 * s, g.AdvanceX * s, g.Codepoint});
+          break;
+        }
+  }
+  std::sort(glyphs.begin(), glyphs.end(), [](const Drawn& a, const Drawn& b) {
+    return std::abs(a.top - b.top) > 3 ? a.top < b.top : a.pen < b.pen;
+  });
+  std::vector<std::string> lines;
+  const Drawn* prev = nullptr;
+  for (const Drawn& g : glyphs) {
+    if (!prev || std::abs(g.top - prev->top) > 3) lines.emplace_back();
+    else if (g.pen > prev->pen + prev->advance + 0.5f) lines.back() += ' ';
+    if (g.codepoint < 0x80) {
+      lines.back() += static_cast<char>(g.codepoint);
+    } else {
+      lines.back() += static_cast<char>(0xC0 | (g.codepoint >> 6));
+      lines.back() += static_cast<char>(0x80 | (g.codepoint & 0x3F));
+    }
+    prev = &g;
+  }
+  return lines;
+}
+
+// A row of text pieces that wraps: a word that does not fit in the rest of
+// a line moves whole to the next one, also the first word of a piece that
+// starts late in the line; only a word wider than a whole line is broken.
+// The built-in font is monospaced and the pieces are one advance apart, so
+// widths count characters.
+TEST(UiText, WrappingRowsMoveWholeWords) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    int width;  // in characters
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the state line of a card with genres",
+       {"Off", "\u00B7", "Competitive shooter", "\u00B7", "MOBA", "\u00B7", "Racing & sports"},
+       40,
+       {"Off \u00B7 Competitive shooter \u00B7 MOBA \u00B7", "Racing & sports"}},
+      {"a later word of a late piece", {"Off", "MOBA", "Racing & sports"}, 15, {"Off MOBA Racing", "& sports"}},
+      {"a piece that fits stays", {"Off", "\u00B7", "MOBA"}, 20, {"Off \u00B7 MOBA"}},
+      {"no room left at all", {"Off", "MOBA", "Racing"}, 8, {"Off MOBA", "Racing"}},
+      {"a piece after a wrapped piece", {"Racing & sports", "MOBA"}, 10, {"Racing &", "sports", "MOBA"}},
+      {"a word wider than a line, late", {"Off", "Supercalifragilistic"}, 10, {"Off", "Supercalif", "ragilistic"}},
+      {"a word wider than a line, first", {"Supercalifragilistic"}, 10, {"Supercalif", "ragilistic"}},
+  };
+  Headless h;
+  Fonts::Face face;
+  h.frame([&](Ui& ui) { face = ui.layout_text(RichText("x")).face; });
+  ASSERT_TRUE(face.font);
+  const float advance = face.font->FindGlyph('x')->AdvanceX * face.scale;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImDrawData* d = h.frame([&](Ui& ui) {
+      ui.allocate_ui_at_rect({{0, 0}, {c.width * advance, 400}}, [&](Ui& col) {
+        col.horizontal_wrapped([&](Ui& row) {
+          row.spacing_mut().item_spacing.x = advance;
+          for (const std::string& piece : c.pieces) row.label(RichText(piece));
+        });
+      });
+    });
+    EXPECT_EQ(drawn_lines(d, face), c.lines);
+  }
 }
 
 // Colours reach the renderer straight, with the scope's opacity applied.
@@ -344,19 +427,23 @@ TEST(UiWidgets, AnimationsAskForFramesWhileTheyMove) {
   EXPECT_TRUE(h.ctx.scheduler()->deadline().has_value());
 }
 
-TEST(UiWidgets, SectionsOpenByTheirTriangleOnly) {
+// The header row opens and closes a section, from its triangle and from
+// its text alike, as one button; the body and the row's empty rest do not.
+TEST(UiWidgets, SectionsOpenByTheirHeader) {
   Headless h;
   const Id id = Id::make("section");
   bool body = false;
-  Response tri;
+  Rect label;
+  Response head;
   auto frame = [&] {
     body = false;
     h.frame([&](Ui& ui) {
-      tri = collapsing_section(ui, id, false, [](Ui& head) { head.allocate_exact_size({200, 16}, Sense::hover_only()); },
-                               [&](Ui& b) {
-                                 body = true;
-                                 b.allocate_space({100, 40});
-                               });
+      head = collapsing_section(
+          ui, id, false, [&](Ui& row) { label = row.allocate_exact_size({200, 16}, Sense::hover_only()).rect; },
+          [&](Ui& b) {
+            body = true;
+            b.allocate_space({100, 40});
+          });
     });
   };
   auto click = [&](Vec2 at) {
@@ -367,14 +454,30 @@ TEST(UiWidgets, SectionsOpenByTheirTriangleOnly) {
   };
   frame();
   EXPECT_FALSE(body);  // starts closed
-  click({100, 10});    // on the label: nothing
-  EXPECT_FALSE(h.ctx.section_open(id, false));
-  click(tri.rect.center());
-  EXPECT_TRUE(h.ctx.section_open(id, false));
-  for (int i = 0; i < 20; ++i) frame();  // past the unfolding
-  EXPECT_TRUE(body);
-  click(tri.rect.center());
-  EXPECT_FALSE(h.ctx.section_open(id, false));
+  EXPECT_EQ(head.rect, (Rect{{0, 0}, {label.max.x, 22}}));
+  const Vec2 triangle{4, 11};
+  struct Step {
+    const char* name;
+    Vec2 at;
+    bool open_after;
+  };
+  const Step steps[] = {
+      {"the text opens", label.center(), true},
+      {"the body does nothing", {50, 40}, true},
+      {"the triangle closes", triangle, false},
+      {"right of the text: nothing", {label.max.x + 20, 11}, false},
+      {"the triangle opens", triangle, true},
+      {"the text closes", label.center(), false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    h.pointer(s.at, false);
+    frame();
+    EXPECT_EQ(head.hovered, s.at.x < label.max.x && s.at.y < 22);
+    click(s.at);
+    EXPECT_EQ(h.ctx.section_open(id, false), s.open_after);
+    EXPECT_TRUE(body || !s.open_after);
+  }
 }
 
 TEST(UiWidgets, ScrollAreaKeepsItsSizeWithoutAutoShrink) {

@@ -6,6 +6,7 @@
 
 #include "support/headless_ui.hpp"
 #include "toolkit/color.hpp"
+#include "ui/headless.hpp"
 #include "ui/home_page.hpp"
 #include "ui/optimization_card.hpp"
 #include "ui/home_fixtures.hpp"
@@ -105,6 +106,27 @@ TEST(HomeDrawing, TheIconTextureIsMadeOncePerPath) {
   draw(game(IconImage{std::vector<uint8_t>(64 * 64 * 4, 10), 64}));
   ASSERT_EQ(rig.ui.icon_textures.size(), 1u);
   EXPECT_EQ(rig.ui.icon_textures.begin()->second, first);
+}
+
+// The "{} general optimizations" header opens and closes its list from its
+// text as from its triangle, with the pointing hand over both.
+TEST(HomeDrawing, TheGeneralHeaderOpensFromItsText) {
+  UiRig rig;
+  testing::PageHeadless h;
+  const RunningGame g = game(std::nullopt);
+  auto draw = [&](Ui& ui) { draw_home(ui, HomeInputs{g, palette_for(Theme::Dark), rig.ui, 0, false}); };
+  const auto triangle = h.find_hand(7, 0, 400, draw);
+  ASSERT_TRUE(triangle);
+  const Vec2 text{60, triangle->y + 4};
+  h.pointer(text, false);
+  h.frame(draw);
+  h.frame(draw);
+  EXPECT_TRUE(h.hand());
+  const Id section = Id::make(kGeneralSection);
+  for (bool open : {true, false}) {
+    h.click(text, draw);
+    EXPECT_EQ(h.ctx.section_open(section, false), open);
+  }
 }
 
 }  // namespace

@@ -272,8 +272,9 @@ TEST(PageBodyPaused, SettingsBlockIgnoresThePointer) {
 namespace vorflux {
 namespace {
 
-// Only the title and the state line open and close a card; the switch
-// flips the tweak instead, and the marker beside it does neither.
+// The title, the state line and the chevron beside the switch open and
+// close a card, with the same hover look and hand; the switch flips the
+// tweak instead.
 TEST(TweakCard, ClickTargets) {
   UiRig rig;
   PageHeadless h;
@@ -283,22 +284,37 @@ TEST(TweakCard, ClickTargets) {
     throw std::runtime_error("no tweak");
   }();
   auto draw = [&](Ui& ui) { draw_tweak_section(rig.ui, ui, "System", "Sub", {clone_tweak(hags)}, std::nullopt); };
-  auto title = h.find_hand(40, 0, 200, draw);
-  ASSERT_TRUE(title);
-  h.click({title->x, title->y + 4}, draw);
-  EXPECT_TRUE(rig.ui.expanded_tweaks.contains("hags_on"));
-  h.click({title->x, title->y + 4}, draw);
-  EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
-
-  const float switch_x = 380 - 10 - 1 - 19;
-  auto sw = h.find_hand(switch_x, 0, 200, draw);
-  ASSERT_TRUE(sw);
-  const float marker_x = 380 - 10 - 1 - 52;
-  h.click({marker_x, sw->y + 8}, draw);
-  EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
+  const float switch_x = 380 - 10 - 1 - 19, marker_x = 380 - 10 - 1 - 52;
+  const auto title = h.find_hand(40, 0, 200, draw);
+  const auto sw = h.find_hand(switch_x, 0, 200, draw);
+  ASSERT_TRUE(title && sw);
+  const float middle = sw->y + 8;  // of the switch and the chevron
+  struct Target {
+    const char* name;
+    Vec2 at;
+    bool opens;
+  };
+  const Target targets[] = {
+      {"title", {title->x, title->y + 4}, true},
+      {"chevron", {marker_x, middle}, true},
+      {"left of the chevron", {marker_x - 10, middle}, true},
+      {"switch", {switch_x, middle}, false},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
+    h.pointer(t.at, false);
+    h.frame(draw);
+    ImDrawData* d = h.frame(draw);
+    EXPECT_TRUE(h.hand());
+    EXPECT_EQ(PageHeadless::drew_color_in(d, {{0, 0}, {380, 660}}, kDarkPalette.card_hover), t.opens);
+    h.click(t.at, draw);
+    EXPECT_EQ(rig.ui.expanded_tweaks.contains("hags_on"), t.opens);
+    h.click(t.at, draw);
+    EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
+  }
+  // The switch was clicked twice: on, then back to the preset's choice.
   EXPECT_TRUE(rig.config().overrides.empty());
-  h.click({switch_x, sw->y + 8}, draw);
-  EXPECT_FALSE(rig.ui.expanded_tweaks.contains("hags_on"));
+  h.click({switch_x, middle}, draw);
   EXPECT_EQ(rig.config().overrides, (std::map<std::string, bool>{{"hags_on", true}}));
   EXPECT_EQ(tweak_state(rig.ui.engine, "hags_on"), TweakState{ts::Applied{}});
 }

@@ -97,7 +97,8 @@ const Rgba8 kLightBg{242, 245, 244, 255};
 const Rgba8 kDarkCard{19, 24, 32, 255};
 const Rgba8 kDarkInset{14, 18, 24, 255};
 const Rgba8 kDarkBorder{32, 40, 51, 255};
-const Rgba8 kDarkGrab{93, 104, 118, 255};  // the scroll bar's grab
+const Rgba8 kDarkGrab{93, 104, 118, 255};   // the scroll bar's grab: faint text
+const Rgba8 kLightGrab{88, 100, 112, 255};  // muted text
 
 class PageGallery : public ::testing::Test {
  protected:
@@ -162,12 +163,12 @@ TEST_F(PageGallery, AllSettingsOpenInBothThemes) {
   }
 }
 
-// The scroll bar's grab at the right edge, in the faint text colour that
-// stands out from the page.
+// The scroll bar's grab at the right edge, in the text colour of its theme
+// that stands out 3:1 from the page.
 TEST_F(PageGallery, ScrollGrabShowsInBothThemes) {
   for (const char* name : {"all-settings-dark", "all-settings-light"}) {
     const Shot s = shot(name);
-    const Rgba8 grab = std::string(name).ends_with("light") ? Rgba8{147, 158, 168, 255} : kDarkGrab;
+    const Rgba8 grab = std::string(name).ends_with("light") ? kLightGrab : kDarkGrab;
     int best = 0;
     for (int x = s.w - 30; x < s.w; ++x)
       best = std::max(best, longest(runs(s, x, [&](Rgba8 c) { return similar(c, grab, 2); }, 50, s.h - 60)));
