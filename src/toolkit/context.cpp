@@ -428,13 +428,13 @@ bool Context::scroll_into_view(const Focusable& f) const {
 }
 
 void Context::paint_focus_mark(const Focusable& f) const {
-  // Sideways the mark may reach past its clip into the margin beside it,
-  // but not over the region's scroll bar; where it has no room it is
-  // drawn inside the clip.
+  // Sideways the mark may reach past its clip, over a scroll bar and into
+  // the margin beside it, so that it neither is cut nor falls on the
+  // widget's own content; where it has no room it is drawn inside.
   const Rect clip = f.painter.clip_rect();
   Rect room = clip;
   room.min.x -= kMarkSideways;
-  if (!(f.window && f.window->ScrollbarY)) room.max.x += kMarkSideways;
+  room.max.x += kMarkSideways;
   // The ring's outer edge is softened over about a pixel beyond its width.
   const float reach = kMarkWidth + 1;
   Rect ring = f.rect.expand(kMarkGap);

@@ -466,10 +466,10 @@ TEST(KeyboardFocus, TheMarkOfAWidgetAsWideAsItsRegionIsWhole) {
     const testing::DrawnExtent e = testing::drawn_extent(d, mark, wide.expand(12));
     ASSERT_TRUE(e.found);
     EXPECT_FALSE(e.cut);
-    // In the margin beside the region; on the side of a scroll bar, inside.
-    EXPECT_LE(e.bounds.min.x, region.min.x - 3.5f);
-    if (bar) EXPECT_LE(e.bounds.max.x, content_right + 0.5f);
-    else EXPECT_GE(e.bounds.max.x, region.max.x + 3.5f);
+    // Out past the region's content on both sides (over the scroll bar,
+    // where it shows), as far as beside any other widget.
+    EXPECT_LE(e.bounds.min.x, wide.min.x - 3.5f);
+    EXPECT_GE(e.bounds.max.x, wide.max.x + 3.5f);
   }
 }
 

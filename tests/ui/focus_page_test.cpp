@@ -219,27 +219,30 @@ TEST(KeyboardPage, TheMasterSwitchBringsItsWholeCardIn) {
 }
 
 TEST(KeyboardPage, TheAllSettingsMarkIsWholeAndClearOfItsTexts) {
-  KeyboardPage p;
-  p.rig.ui.config->lock()->show_all_settings = false;
-  p.first_run_card = false;  // a page short enough for no scroll bar
-  p.frame();
-  p.focus_on(id("all-settings"));
-  p.frame();
-  const ImGuiWindow* w = p.scroll_window();
-  ASSERT_NE(w, nullptr);
-  ASSERT_FALSE(w->ScrollbarY);
-  const Rect clip{{w->InnerClipRect.Min.x, w->InnerClipRect.Min.y}, {w->InnerClipRect.Max.x, w->InnerClipRect.Max.y}};
-  ImDrawData* d = p.frame();
-  const Color32 mark = p.h.ctx.style().visuals.selection.stroke.color;
-  // The row spans the region: its mark's ends lie in the margins beside it.
-  const auto left = testing::drawn_extent(d, mark, {{clip.min.x - 16, clip.min.y}, {clip.min.x, clip.max.y}});
-  const auto right = testing::drawn_extent(d, mark, {{clip.max.x, clip.min.y}, {clip.max.x + 16, clip.max.y}});
-  ASSERT_TRUE(left.found && right.found);
-  EXPECT_FALSE(left.cut);
-  EXPECT_FALSE(right.cut);
-  // Clear of the texts at either end (they reach the region's edges).
-  EXPECT_LE(left.bounds.min.x, clip.min.x - 7);
-  EXPECT_GE(right.bounds.max.x, clip.max.x + 7);
+  for (bool bar : {false, true}) {
+    SCOPED_TRACE(bar ? "scroll bar shown" : "no scroll bar");
+    KeyboardPage p;
+    p.rig.ui.config->lock()->show_all_settings = false;
+    p.first_run_card = bar;  // without the card the page is short enough for no bar
+    p.frame();
+    p.focus_on(id("all-settings"));
+    p.frame();
+    const ImGuiWindow* w = p.scroll_window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->ScrollbarY, bar);
+    const Rect clip{{w->InnerClipRect.Min.x, w->InnerClipRect.Min.y}, {w->InnerClipRect.Max.x, w->InnerClipRect.Max.y}};
+    ImDrawData* d = p.frame();
+    const Color32 mark = p.h.ctx.style().visuals.selection.stroke.color;
+    // The row spans the region's content: its mark's ends lie beside it.
+    const auto left = testing::drawn_extent(d, mark, {{clip.min.x - 16, clip.min.y}, {clip.min.x, clip.max.y}});
+    const auto right = testing::drawn_extent(d, mark, {{clip.max.x, clip.min.y}, {clip.max.x + 24, clip.max.y}});
+    ASSERT_TRUE(left.found && right.found);
+    EXPECT_FALSE(left.cut);
+    EXPECT_FALSE(right.cut);
+    // Clear of the texts at either end (they reach the content's edges).
+    EXPECT_LE(left.bounds.min.x, clip.min.x - 7);
+    EXPECT_GE(right.bounds.max.x, clip.max.x + 7);
+  }
 }
 
 }  // namespace
