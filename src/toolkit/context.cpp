@@ -18,6 +18,18 @@ struct Context::Focusable {
   ImGuiWindow* window;
   std::optional<Id> popup;
   float opacity;  // of its scope: a popup's first frame only measures
+  std::optional<size_t> group;  // the frame it stands in
+};
+
+// The widgets the focus moves among, in reading order.
+struct Context::FocusRing {
+  std::vector<const Focusable*> widgets;
+  bool in_popup = false;  // the open popup's, else the window's
+  std::optional<size_t> index_of(std::optional<Id> id) const {
+    for (size_t i = 0; id && i < widgets.size(); ++i)
+      if (widgets[i]->id == *id) return i;
+    return std::nullopt;
+  }
 };
 
 namespace {
@@ -79,13 +91,23 @@ std::optional<size_t> arrow_target(const Ring& ring, size_t at, bool left, bool 
   return to;
 }
 
+// The mark: a ring 2 points out from the widget's edge, 2 points wide.
+constexpr float kMarkGap = 2;
+constexpr float kMarkWidth = 2;
+constexpr float kMarkExtent = kMarkGap + kMarkWidth;
+// How far past its clip the mark may reach sideways: a widget as wide as
+// its scroll region (or a little wider) keeps its whole mark in the margin
+// beside the region.
+constexpr float kMarkSideways = 12;
+
 ImVec4 to_vec4(Color32 c) {
   Rgba8 s = unpremultiply(c);
   return {s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, s.a / 255.0f};
 }
 
-// The few Dear ImGui colours that its own parts (scroll bars, focus
-// marks) use; everything else is painted by the toolkit.
+// The few Dear ImGui colours its own parts still paint with: the scroll
+// bars, and the text and selection of a text field. Everything else, the
+// focus mark included, is painted by the toolkit.
 void apply_to_imgui(const Style& s, ImGuiStyle& im) {
   const Visuals& v = s.visuals;
   im.WindowPadding = {0, 0};
@@ -284,18 +306,41 @@ std::optional<Id> Context::focused() const { return focus_; }
 void Context::set_focus(Id id, bool visible) {
   focus_ = id;
   focus_visible_ = visible;
+  if (visible) focus_shown_frame_ = stats_.frames;
   request_repaint();
+}
+
+bool Context::hover_text_follows_focus() const {
+  return focus_visible_ && focus_shown_frame_ >= pointer_moved_frame_;
+}
+
+size_t Context::begin_focus_group() {
+  focus_groups_.push_back({});
+  open_focus_groups_.push_back(focus_groups_.size() - 1);
+  return focus_groups_.size() - 1;
+}
+
+void Context::end_focus_group(size_t group, const Rect& rect, ImGuiWindow* window) {
+  if (group >= focus_groups_.size()) return;
+  focus_groups_[group] = {rect, window};
+  std::erase(open_focus_groups_, group);
 }
 
 void Context::read_focus_keys() {
   const ImGuiIO& io = imgui_->IO;
   focusables_.clear();
+  focus_groups_.clear();
+  open_focus_groups_.clear();
   focus_activated_ = false;
   key_click_popup_.reset();
   focus_move_ = FocusMove::None;
   focus_activate_ = false;
+  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) pointer_moved_frame_ = stats_.frames;
   for (bool clicked : io.MouseClicked)
-    if (clicked) focus_visible_ = false;
+    if (clicked) {
+      focus_visible_ = false;
+      pointer_moved_frame_ = stats_.frames;
+    }
   if (io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
   if (key_pressed(ImGuiKey_Tab, true)) focus_move_ = io.KeyShift ? FocusMove::Previous : FocusMove::Next;
   else if (key_pressed(ImGuiKey_DownArrow, true)) focus_move_ = FocusMove::Down;
@@ -307,75 +352,113 @@ void Context::read_focus_keys() {
 }
 
 bool Context::register_focusable(Id id, const Rect& rect, const Painter& painter, ImGuiWindow* window) {
-  focusables_.push_back({id, rect, painter, window, popup_focus_scope_, ImGui::GetStyle().Alpha});
+  std::optional<size_t> group;
+  if (!open_focus_groups_.empty()) group = open_focus_groups_.back();
+  focusables_.push_back({id, rect, painter, window, popup_focus_scope_, ImGui::GetStyle().Alpha, group});
   if (focus_ != id || !focus_activate_ || focus_activated_) return false;
   focus_activated_ = true;
   focus_visible_ = true;
+  focus_shown_frame_ = stats_.frames;
   key_click_popup_ = popup_focus_scope_;
   return true;
 }
 
+Context::FocusRing Context::focus_ring() const {
+  FocusRing ring;
+  ring.in_popup = open_popup_ && std::any_of(focusables_.begin(), focusables_.end(),
+                                             [&](const Focusable& f) { return f.popup == open_popup_; });
+  for (const Focusable& f : focusables_)
+    if (ring.in_popup ? f.popup == open_popup_ : !f.popup) ring.widgets.push_back(&f);
+  order_rows(ring.widgets);
+  return ring;
+}
+
+// Where the focus stands in `ring` once a popup that closed has given it
+// back, and what it gives back to when the open one closes.
+std::optional<size_t> Context::settle_popup_focus(const FocusRing& ring, bool popup_was_open) {
+  std::optional<size_t> at = ring.index_of(focus_);
+  if (!ring.in_popup && popup_was_open && focus_return_ && !at) {
+    focus_ = focus_return_;  // the popup closed while it held the focus
+    at = ring.index_of(focus_);
+  }
+  if (!ring.in_popup) focus_return_.reset();
+  if (ring.in_popup && !at) focus_return_ = focus_;  // the last focus outside the popup
+  return at;
+}
+
+// The widget a key of this frame moves the focus to, from `at`.
+std::optional<size_t> Context::focus_move_target(const FocusRing& ring, std::optional<size_t> at) const {
+  if (ring.in_popup && !at && (focus_activated_ || focus_move_ != FocusMove::None)) {
+    // Opened by the keyboard, or a key pressed while it is open: the focus
+    // enters the popup.
+    return focus_move_ == FocusMove::Previous || focus_move_ == FocusMove::Up ? ring.widgets.size() - 1 : 0;
+  }
+  if (focus_move_ == FocusMove::None || ring.widgets.empty()) return std::nullopt;
+  const size_t n = ring.widgets.size();
+  const bool forward = focus_move_ == FocusMove::Next || focus_move_ == FocusMove::Down || focus_move_ == FocusMove::Right;
+  if (!at) return forward ? 0 : n - 1;
+  if (focus_move_ == FocusMove::Next) return (*at + 1) % n;
+  if (focus_move_ == FocusMove::Previous) return (*at + n - 1) % n;
+  return arrow_target(ring.widgets, *at, focus_move_ == FocusMove::Left, focus_move_ == FocusMove::Right,
+                      focus_move_ == FocusMove::Up, focus_move_ == FocusMove::Down);
+}
+
+void Context::move_focus_to(const Focusable& f) {
+  focus_ = f.id;
+  focus_visible_ = true;
+  focus_shown_frame_ = stats_.frames;
+  request_repaint();
+}
+
+// Scrolls the widget's region so that the widget and its mark show, with
+// the whole frame it stands in when that fits; true when it scrolls.
+bool Context::scroll_into_view(const Focusable& f) const {
+  if (!f.window || !(f.window->Flags & ImGuiWindowFlags_ChildWindow)) return false;
+  Rect r = f.rect;
+  if (f.group) {
+    const FocusGroup& g = focus_groups_[*f.group];
+    // Dear ImGui keeps the item spacing beyond the rectangle on both ends.
+    const float room = f.window->InnerRect.GetHeight() - 2 * (kMarkExtent + ImGui::GetStyle().ItemSpacing.y);
+    if (g.window == f.window && g.rect.is_positive() && g.rect.height() <= room) r = g.rect;
+  }
+  r = r.expand(kMarkExtent);
+  const ImVec2 delta = ImGui::ScrollToRectEx(f.window, ImRect(r.min.x, r.min.y, r.max.x, r.max.y),
+                                             ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
+  return delta.x != 0 || delta.y != 0;
+}
+
 void Context::paint_focus_mark(const Focusable& f) const {
-  // Rounded like the widgets, 2 points out from their edge.
-  const float r = std::min({f.rect.width() / 2, f.rect.height() / 2, 10.0f}) + 2;
+  // Sideways the mark may reach past its clip, over a scroll bar and into
+  // the margin beside it, so that it neither is cut nor falls on the
+  // widget's own content; where it has no room it is drawn inside.
+  const Rect clip = f.painter.clip_rect();
+  Rect room = clip;
+  room.min.x -= kMarkSideways;
+  room.max.x += kMarkSideways;
+  // The ring's outer edge is softened over about a pixel beyond its width.
+  const float reach = kMarkWidth + 1;
+  Rect ring = f.rect.expand(kMarkGap);
+  ring.min.x = std::max(ring.min.x, room.min.x + reach);
+  ring.max.x = std::min(ring.max.x, room.max.x - reach);
+  if (ring.width() <= 0) return;
+  Painter painter = f.painter;
+  painter.set_clip_rect({{room.min.x, clip.min.y}, {room.max.x, clip.max.y}});
+  // Rounded like the widgets.
+  const float r = std::min({f.rect.width() / 2, f.rect.height() / 2, 10.0f}) + kMarkGap;
   const Color32 color = multiply(style().visuals.selection.stroke.color, f.opacity);
-  f.painter.rect_stroke(f.rect.expand(2), CornerRadius::same(r), {2, color}, StrokeKind::Outside);
+  painter.rect_stroke(ring, CornerRadius::same(r), {kMarkWidth, color}, StrokeKind::Outside);
 }
 
 void Context::finish_focus(bool popup_was_open) {
-  // The widgets the focus moves among: the open popup's, else the window's.
-  const bool in_popup = open_popup_ && std::any_of(focusables_.begin(), focusables_.end(),
-                                                    [&](const Focusable& f) { return f.popup == open_popup_; });
-  std::vector<const Focusable*> ring;
-  for (const Focusable& f : focusables_)
-    if (in_popup ? f.popup == open_popup_ : !f.popup) ring.push_back(&f);
-  order_rows(ring);
-  auto index_of = [&](std::optional<Id> id) -> std::optional<size_t> {
-    for (size_t i = 0; id && i < ring.size(); ++i)
-      if (ring[i]->id == *id) return i;
-    return std::nullopt;
-  };
-  std::optional<size_t> at = index_of(focus_);
-  if (!in_popup && popup_was_open && focus_return_ && !at) {
-    focus_ = focus_return_;  // the popup closed while it held the focus
-    at = index_of(focus_);
-  }
-  if (!in_popup) focus_return_.reset();
-  if (in_popup && !at) focus_return_ = focus_;  // the last focus outside the popup
-  std::optional<size_t> to;
-  if (in_popup && !at && (focus_activated_ || focus_move_ != FocusMove::None)) {
-    // Opened by the keyboard, or a key pressed while it is open: the focus
-    // enters the popup.
-    to = focus_move_ == FocusMove::Previous || focus_move_ == FocusMove::Up ? ring.size() - 1 : 0;
-  } else if (focus_move_ != FocusMove::None && !ring.empty()) {
-    const size_t n = ring.size();
-    const bool forward = focus_move_ == FocusMove::Next || focus_move_ == FocusMove::Down || focus_move_ == FocusMove::Right;
-    if (!at) {
-      to = forward ? 0 : n - 1;
-    } else if (focus_move_ == FocusMove::Next) {
-      to = (*at + 1) % n;
-    } else if (focus_move_ == FocusMove::Previous) {
-      to = (*at + n - 1) % n;
-    } else {
-      to = arrow_target(ring, *at, focus_move_ == FocusMove::Left, focus_move_ == FocusMove::Right,
-                        focus_move_ == FocusMove::Up, focus_move_ == FocusMove::Down);
-    }
-  }
+  const FocusRing ring = focus_ring();
+  const std::optional<size_t> at = settle_popup_focus(ring, popup_was_open);
   bool scrolling = false;
-  if (to) {
-    const Focusable& f = *ring[*to];
-    focus_ = f.id;
-    focus_visible_ = true;
-    request_repaint();
-    if (f.window && (f.window->Flags & ImGuiWindowFlags_ChildWindow)) {
-      const Rect r = f.rect.expand(4);  // the mark too
-      const ImVec2 delta = ImGui::ScrollToRectEx(f.window, ImRect(r.min.x, r.min.y, r.max.x, r.max.y),
-                                                 ImGuiScrollFlags_KeepVisibleEdgeY | ImGuiScrollFlags_NoScrollParent);
-      scrolling = delta.x != 0 || delta.y != 0;
-    }
+  if (const std::optional<size_t> to = focus_move_target(ring, at)) {
+    move_focus_to(*ring.widgets[*to]);
+    scrolling = scroll_into_view(*ring.widgets[*to]);
   }
   if (!focus_visible_ || scrolling) return;  // a scrolled widget shows its mark next frame
-  if (auto i = index_of(focus_)) paint_focus_mark(*ring[*i]);
+  if (auto i = ring.index_of(focus_)) paint_focus_mark(*ring.widgets[*i]);
 }
 
 Status Context::prepare_fonts() {

@@ -167,14 +167,16 @@ class Context {
   bool hovered_last_frame(Id id) const;
 
   // ---- keyboard focus ----
-  // Every enabled widget that senses clicks takes the focus. Tab and
+  // Every enabled widget that senses clicks takes the focus, and so does
+  // one that asks for the focus alone (to show its hover text). Tab and
   // Shift+Tab move it through them in drawing order (the widgets of one row
   // left to right), wrapping at the ends; the arrows move it to the row
   // above or below (the nearest widget there) or along the row. Space and
   // Enter click the focused widget. While a popup is open the focus stays
   // among its widgets; when the popup closes it goes back to where it was.
   // A pointer press moves the focus to the widget pressed and hides the
-  // mark until a key moves the focus again.
+  // mark until a key moves the focus again. A widget the focus moves to is
+  // scrolled into view with the whole frame it stands in, when that fits.
   std::optional<Id> focused() const;
   bool focus_visible() const { return focus_visible_; }
   void set_focus(Id id, bool visible);
@@ -189,6 +191,15 @@ class Context {
   // Widgets registered between these two belong to the popup `id`.
   void begin_popup_focus(Id id) { popup_focus_scope_ = id; }
   void end_popup_focus() { popup_focus_scope_.reset(); }
+  // Widgets registered between these two stand in one frame (a card) at
+  // `rect` in `window`: a focused one scrolled into view brings the whole
+  // frame in when it fits. Frame::show calls these.
+  [[nodiscard]] size_t begin_focus_group();
+  void end_focus_group(size_t group, const Rect& rect, ImGuiWindow* window);
+  // Whether a hover text goes with the keyboard focus rather than the
+  // pointer: the mark shows and a key moved the focus after the pointer
+  // last moved.
+  bool hover_text_follows_focus() const;
   // The keyboard clicked a widget of the popup `id` in this frame.
   bool popup_clicked_by_key(Id id) const { return focus_activated_ && key_click_popup_ == id; }
 
@@ -213,8 +224,18 @@ class Context {
  private:
   enum class FocusMove { None, Next, Previous, Up, Down, Left, Right };
   struct Focusable;
+  struct FocusGroup {
+    Rect rect = Rect::nothing();
+    ImGuiWindow* window = nullptr;
+  };
+  struct FocusRing;
   void read_focus_keys();
   void finish_focus(bool popup_was_open);
+  FocusRing focus_ring() const;
+  std::optional<size_t> settle_popup_focus(const FocusRing& ring, bool popup_was_open);
+  std::optional<size_t> focus_move_target(const FocusRing& ring, std::optional<size_t> at) const;
+  void move_focus_to(const Focusable& f);
+  bool scroll_into_view(const Focusable& f) const;
   void paint_focus_mark(const Focusable& f) const;
 
   ImGuiContext* imgui_ = nullptr;
@@ -255,6 +276,10 @@ class Context {
   bool focus_activate_ = false;   // Space or Enter went down in this frame
   bool focus_activated_ = false;  // and the focused widget took it
   std::optional<Id> key_click_popup_;  // the popup of that widget
+  std::vector<FocusGroup> focus_groups_;  // this frame's
+  std::vector<size_t> open_focus_groups_;
+  uint64_t focus_shown_frame_ = 0;     // a key (or set_focus) last showed the focus
+  uint64_t pointer_moved_frame_ = 0;   // the pointer last moved or pressed
 };
 
 // The application the runtime drives: frame logic, then drawing, on every

@@ -37,10 +37,15 @@ std::string window_name(const char* kind, Id id) {
 
 // ---------------------------------------------------------------- Response
 
+bool Response::shows_hover_text() const {
+  if (!ctx || ctx->tooltip_shown_this_frame()) return false;
+  return ctx->hover_text_follows_focus() ? has_focus : hovered;
+}
+
 Response& Response::on_hover_text(std::string_view text) {
-  if (!hovered || !ctx || ctx->tooltip_shown_this_frame()) return *this;
+  if (!shows_hover_text()) return *this;
   std::string copy(text);
-  show_tooltip(*ctx, id, [&copy](Ui& ui) {
+  on_hover_ui([&copy](Ui& ui) {
     ui.set_max_width(ui.spacing().tooltip_width);
     ui.label(RichText(copy), WrapMode::Wrap);
   });
@@ -48,7 +53,8 @@ Response& Response::on_hover_text(std::string_view text) {
 }
 
 Response& Response::on_hover_ui(const std::function<void(Ui&)>& content) {
-  if (hovered && ctx && !ctx->tooltip_shown_this_frame()) show_tooltip(*ctx, id, content);
+  if (!shows_hover_text()) return *this;
+  show_tooltip(*ctx, id, content, ctx->hover_text_follows_focus() ? std::optional(rect) : std::nullopt);
   return *this;
 }
 
@@ -325,11 +331,13 @@ Response Ui::interact(const Rect& rect, Id id, Sense sense) {
     Rect c = rect.intersect(clip_rect());
     r.contains_pointer = g.HoveredWindow == window_ && c.is_positive() && c.contains({g.IO.MousePos.x, g.IO.MousePos.y});
   }
-  if (sense.clicks) {
+  if (sense.clicks || sense.focus) {
     // Scrolled out of view it still takes the focus (and is scrolled back).
     const bool key_click = enabled_ && ctx_->register_focusable(id, rect, painter_, window_);
-    r.has_focus = enabled_ && ctx_->focused() == id && ctx_->focus_visible();
-    r.clicked = key_click;
+    r.has_focus = enabled_ && ctx_->focused() == id && ctx_->focus_visible() && is_rect_visible(rect);
+    r.clicked = key_click && sense.clicks;
+  }
+  if (sense.clicks) {
     ImRect bb = im_rect(rect.intersect(clip_rect()));
     if (bb.GetWidth() <= 0 || bb.GetHeight() <= 0) return r;
     if (!ImGui::ItemAdd(bb, id.value)) return r;
@@ -540,11 +548,13 @@ Response Frame::show(Ui& ui, const Ui::Content& content) const {
   ImDrawListSplitter splitter;
   splitter.Split(list, 2);
   splitter.SetCurrentChannel(list, 1);
+  const size_t group = ui.ctx().begin_focus_group();
   auto c = ui.new_child(inner, ui.layout());
   content(*c);
   Rect used = c->min_rect();
   c.reset();
   Rect frame_rect = expand_by(used, inset);
+  ui.ctx().end_focus_group(group, frame_rect, ui.imgui_window());
   splitter.SetCurrentChannel(list, 0);
   const Painter& p = ui.painter();
   if (backdrop) backdrop(p, frame_rect);
@@ -685,12 +695,19 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
   }
 }
 
-void show_tooltip(Context& ctx, Id id, const Ui::Content& content) {
+void show_tooltip(Context& ctx, Id id, const Ui::Content& content, std::optional<Rect> below) {
   if (ctx.tooltip_shown_this_frame()) return;
   ctx.mark_tooltip_shown();
   Id tid = id.with("tooltip");
   Vec2 size = ctx.remembered_size(tid).value_or(Vec2{});
   Vec2 pos = ctx.pointer_pos().value_or(Vec2{}) + Vec2{12, 18};
+  if (below) {
+    // Clear of the focus mark.
+    constexpr float kGap = 6;
+    pos = below->left_bottom() + Vec2{0, kGap};
+    if (pos.y + size.y > ctx.screen_rect().max.y && below->min.y - kGap - size.y >= ctx.screen_rect().min.y)
+      pos.y = below->min.y - kGap - size.y;
+  }
   pos = clamp_into(ctx.screen_rect(), pos, size);
   const Style& style = ctx.style();
   floating_window(ctx, "##vf_tooltip", tid, pos,

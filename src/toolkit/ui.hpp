@@ -46,8 +46,11 @@ struct Layout {
 struct Sense {
   bool hover = true;
   bool clicks = false;  // also keyboard activation when focused
-  static Sense hover_only() { return {true, false}; }
-  static Sense click() { return {true, true}; }
+  bool focus = false;   // takes the keyboard focus (what senses clicks always does)
+  static Sense hover_only() { return {true, false, false}; }
+  static Sense click() { return {true, true, false}; }
+  // Hover and the focus: a widget whose hover text the keyboard reaches.
+  static Sense focusable() { return {true, false, true}; }
 };
 
 struct Response {
@@ -67,12 +70,16 @@ struct Response {
     changed = true;
     return *this;
   }
-  // A tooltip with `text` while hovered.
+  // A tooltip with `text` while hovered, or while it has the keyboard
+  // focus (below it) when a key moved the focus after the pointer moved.
   Response& on_hover_text(std::string_view text);
   Response& on_hover_ui(const std::function<void(Ui&)>& content);
   Response& on_hover_cursor(CursorIcon icon);
   // Combined response of two widgets (for example the rows of a label).
   Response& operator|=(const Response& other);
+
+ private:
+  bool shows_hover_text() const;
 };
 
 // Text with its look. Without a style or family it uses the body style;
@@ -311,8 +318,9 @@ struct Area {
 // effect first.
 void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, const Ui::Content& content);
 
-// A tooltip near the pointer for this frame (one per frame).
-void show_tooltip(Context& ctx, Id id, const Ui::Content& content);
+// A tooltip near the pointer for this frame (one per frame), or below the
+// widget at `below` (above it when it does not fit there).
+void show_tooltip(Context& ctx, Id id, const Ui::Content& content, std::optional<Rect> below = std::nullopt);
 
 // A section opened and closed by its header (click or keyboard): the
 // triangle and what `header` draws beside it in the header row are one

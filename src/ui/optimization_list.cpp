@@ -32,8 +32,14 @@ void skipped_tip_row(Ui& row, const Optimization& item, const ThemePalette& p, b
   else
     title.size(11.5f);
   Response r = row.label(title.color(p.text));
-  if (v.hover) r.on_hover_text(*v.hover);
+  if (!v.hover) return;
+  // The keyboard reaches the hover text too: the row, mark and title, takes
+  // the focus and shows the text while focused.
+  r = row.interact(mark.rect.union_with(r.rect), optimization_row_id(item), Sense::focusable());
+  r.on_hover_text(*v.hover);
 }
+
+Id optimization_row_id(const Optimization& item) { return Id::make("optimization").with(item.id); }
 
 void optimization_detail_text(Ui& row, const std::string& note, const ThemePalette& p) {
   row.add_space(22);  // the mark and the spacing after it: the note starts under the title

@@ -18,6 +18,8 @@ namespace vorflux {
 void optimizations_active_label(toolkit::Ui& row, std::uint64_t active, const ThemePalette& palette,
                                 const std::optional<std::string>& genre_part);
 void optimization_row(toolkit::Ui& ui, const Optimization& item, bool game_specific);
+// The identity under which a row with a hover text takes the focus.
+toolkit::Id optimization_row_id(const Optimization& item);
 void skipped_tip_row(toolkit::Ui& row, const Optimization& item, const ThemePalette& palette, bool game_specific);
 void optimization_detail_text(toolkit::Ui& row, const std::string& note, const ThemePalette& palette);
 void optimization_list(toolkit::Ui& ui, toolkit::Id seed, const std::vector<Optimization>& general);

@@ -197,8 +197,12 @@ void all_settings(Ui& ui, PageInputs& in, const ThemePalette& p) {
   const Response header = ui.scope([&](Ui& s) {
     section_header(s, open, p, in.tweaks.size(), enabled_count(in.tweaks, in.config), in.persistent_summary);
   });
-  // The whole row senses the click, not only its texts.
-  const Rect row{header.rect.min, {std::max(header.rect.max.x, ui.max_rect().right()), header.rect.max.y}};
+  // The whole row senses the click, not only its texts. Its ends lie a
+  // little past the texts, in the page's margin, so that the focus mark
+  // stands clear of them; the pointer meets only the part in view.
+  constexpr float kEnds = 4;
+  const Rect row{{header.rect.min.x - kEnds, header.rect.min.y},
+                 {std::max(header.rect.max.x, ui.max_rect().right()) + kEnds, header.rect.max.y}};
   Response click = ui.interact(row, Id::make("all-settings"), Sense::click());
   click.on_hover_cursor(CursorIcon::PointingHand);
   if (click.clicked) all_settings_action(in.app, open);

@@ -52,4 +52,33 @@ class HeadlessUi {
   toolkit::Context ctx;
 };
 
+// Where the shapes of one colour (premultiplied `c`) were drawn inside
+// `within`, and whether any of their points lies outside the clip
+// rectangle it was drawn with (so that part of the shape is cut off).
+struct DrawnExtent {
+  bool found = false;
+  bool cut = false;
+  toolkit::Rect bounds = toolkit::Rect::nothing();
+};
+inline DrawnExtent drawn_extent(ImDrawData* d, toolkit::Color32 c, const toolkit::Rect& within) {
+  const toolkit::Rgba8 s = toolkit::unpremultiply(c);
+  const ImU32 want = IM_COL32(s.r, s.g, s.b, s.a);
+  DrawnExtent e;
+  for (int i = 0; i < d->CmdListsCount; ++i) {
+    const ImDrawList* list = d->CmdLists[i];
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+        const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset];
+        if (v.col != want || !within.contains({v.pos.x, v.pos.y})) continue;
+        e.found = true;
+        e.bounds = e.bounds.union_with(toolkit::Rect{{v.pos.x, v.pos.y}, {v.pos.x, v.pos.y}});
+        const float slack = 0.5f;
+        if (v.pos.x < cmd.ClipRect.x - slack || v.pos.y < cmd.ClipRect.y - slack || v.pos.x > cmd.ClipRect.z + slack ||
+            v.pos.y > cmd.ClipRect.w + slack)
+          e.cut = true;
+      }
+  }
+  return e;
+}
+
 }  // namespace vorflux::testing

@@ -3,6 +3,7 @@
 // focused identity, the clicks and the mark are read back.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <map>
 #include <string>
@@ -341,6 +342,197 @@ TEST(KeyboardFocus, PopupClosesOnEscapeAndOnAClickOutside) {
     w.frame();
     EXPECT_FALSE(w.popup_open());  // and it stays closed
   }
+}
+
+
+// A page-like window: a margin, then a scroll region 120 high holding a
+// "before" button, 200 points of rows, a card (a frame with a 20-point
+// caption above its "inside" button, `card_extra` taller), 200 points more
+// and an "after" button.
+class CardWindow {
+ public:
+  explicit CardWindow(float card_extra) : card_extra_(card_extra) { frame(); }
+  void frame() {
+    h.frame([&](Ui& ui) {
+      Frame page = Frame::none();
+      page.inner_margin = Margin::same(16);
+      page.show(ui, [&](Ui& in) { draw(in); });
+    });
+  }
+  void press(int key, bool shift = false) {
+    h.key(key, true, shift);
+    frame();
+    h.key(key, false);
+    frame();
+  }
+  std::string focused() const {
+    for (const char* n : {"before", "inside", "after"})
+      if (h.ctx.focused() == Id::make(n)) return n;
+    return "-";
+  }
+
+  testing::HeadlessUi h;
+  Rect region, card, inside;
+
+ private:
+  void draw(Ui& ui) {
+    region = ScrollArea::vertical_only()
+                 .auto_shrink(false, false)
+                 .with_max_height(120)
+                 .with_id(Id::make("region"))
+                 .show(ui,
+                       [&](Ui& body) {
+                         body.allocate_exact_size({60, 20}, Id::make("before"), Sense::click());
+                         body.allocate_space({200, 200});
+                         Frame f;
+                         f.inner_margin = Margin::same(10);
+                         card = f.show(body, [&](Ui& c) {
+                                   c.allocate_space({200, 20});  // the caption
+                                   if (card_extra_ > 0) c.allocate_space({200, card_extra_});
+                                   inside = c.allocate_exact_size({60, 20}, Id::make("inside"), Sense::click()).rect;
+                                 }).rect;
+                         body.allocate_space({200, 200});
+                         body.allocate_exact_size({60, 20}, Id::make("after"), Sense::click());
+                       })
+                 .rect;
+  }
+  float card_extra_;
+};
+
+TEST(KeyboardFocus, AFocusedWidgetScrolledInBringsItsWholeCardWhenItFits) {
+  struct Case {
+    const char* name;
+    float card_extra;
+    bool from_below;  // the focus comes back up from "after", else down from "before"
+  };
+  const Case cases[] = {
+      {"card fits, from below", 0, true},
+      {"card fits, from above", 0, false},
+      {"card taller than the view, from below", 150, true},
+      {"card taller than the view, from above", 150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardWindow w(c.card_extra);
+    w.press(kTab, c.from_below);  // the first widget, or the last (scrolled down to)
+    ASSERT_EQ(w.focused(), c.from_below ? "after" : "before");
+    w.press(kTab, c.from_below);
+    ASSERT_EQ(w.focused(), "inside");
+    w.frame();
+    // The mark's room, then the style's item spacing.
+    const float margin = 4, most = margin + w.h.ctx.style().spacing.item_spacing.y + 1;
+    EXPECT_GE(w.inside.min.y, w.region.min.y + margin);
+    EXPECT_LE(w.inside.max.y, w.region.max.y - margin);
+    if (c.card_extra > 0) continue;  // the widget alone, as near its own edge as before
+    // The card whole, caption included, a small margin from the edge it came in by.
+    EXPECT_GE(w.card.min.y, w.region.min.y + margin);
+    EXPECT_LE(w.card.max.y, w.region.max.y - margin);
+    if (c.from_below) EXPECT_LE(w.card.min.y, w.region.min.y + most);
+    else EXPECT_GE(w.card.max.y, w.region.max.y - most);
+  }
+}
+
+TEST(KeyboardFocus, TheMarkOfAWidgetAsWideAsItsRegionIsWhole) {
+  for (bool bar : {false, true}) {
+    SCOPED_TRACE(bar ? "scroll bar shown" : "no scroll bar");
+    testing::HeadlessUi h;
+    Rect region, wide;
+    auto draw = [&](Ui& ui) {
+      Frame page = Frame::none();
+      page.inner_margin = Margin::same(16);
+      page.show(ui, [&](Ui& in) {
+        region = ScrollArea::vertical_only()
+                     .auto_shrink(false, false)
+                     .with_max_height(120)
+                     .with_id(Id::make("region"))
+                     .show(in,
+                           [&](Ui& body) {
+                             body.add_space(10);
+                             wide = body.allocate_exact_size({body.available_width(), 20}, Id::make("wide"), Sense::click())
+                                        .rect;
+                             if (bar) body.allocate_space({100, 300});
+                           })
+                     .rect;
+      });
+    };
+    h.frame(draw);
+    h.ctx.set_focus(Id::make("wide"), true);
+    h.frame(draw);
+    ImDrawData* d = h.frame(draw);
+    ImGui::SetCurrentContext(h.ctx.imgui());
+    const float content_right = region.max.x - (bar ? ImGui::GetStyle().ScrollbarSize : 0);
+    ASSERT_NEAR(wide.max.x, content_right, 0.5f);
+    const Color32 mark = h.ctx.style().visuals.selection.stroke.color;
+    const testing::DrawnExtent e = testing::drawn_extent(d, mark, wide.expand(12));
+    ASSERT_TRUE(e.found);
+    EXPECT_FALSE(e.cut);
+    // Out past the region's content on both sides (over the scroll bar,
+    // where it shows), as far as beside any other widget.
+    EXPECT_LE(e.bounds.min.x, wide.min.x - 3.5f);
+    EXPECT_GE(e.bounds.max.x, wide.max.x + 3.5f);
+  }
+}
+
+// A widget that only takes the focus shows its hover text while focused;
+// the pointer's hover text shows when the pointer moved after the focus.
+TEST(KeyboardFocus, HoverTextGoesWithTheLatestOfKeyAndPointer) {
+  testing::HeadlessUi h;
+  std::string tip;  // whose hover text the last frame showed
+  std::map<std::string, Rect> rects;
+  int note_clicks = 0;
+  auto draw = [&](Ui& ui) {
+    tip.clear();
+    auto widget = [&](const std::string& name, Sense sense) {
+      Response r = ui.allocate_exact_size({120, 20}, Id::make(name), sense);
+      rects[name] = r.rect;
+      r.on_hover_ui([&tip, name](Ui&) { tip = name; });
+      return r;
+    };
+    note_clicks += widget("note", Sense::focusable()).clicked;
+    widget("button", Sense::click());
+    widget("plain", Sense::hover_only());
+  };
+  auto press = [&](int key) {
+    h.key(key, true);
+    h.frame(draw);
+    h.key(key, false);
+    h.frame(draw);
+    h.frame(draw);
+  };
+  auto tooltip_window = [&] {
+    ImGui::SetCurrentContext(h.ctx.imgui());
+    return ImGui::FindWindowByName("##vf_tooltip");
+  };
+  h.pointer({300, 400}, false);
+  h.frame(draw);
+  EXPECT_EQ(tip, "");
+  press(kTab);
+  EXPECT_EQ(h.ctx.focused(), Id::make("note"));
+  EXPECT_EQ(tip, "note");
+  ASSERT_NE(tooltip_window(), nullptr);
+  EXPECT_GE(tooltip_window()->Pos.y, rects["note"].max.y + 4);  // below it, clear of the mark
+  EXPECT_NEAR(tooltip_window()->Pos.x, rects["note"].min.x, 0.5f);
+  press(kSpace);  // takes the focus, clicks nothing
+  EXPECT_EQ(note_clicks, 0);
+  press(kTab);
+  EXPECT_EQ(tip, "button");
+  press(kTab);  // the plain label takes no focus: round to the note
+  EXPECT_EQ(h.ctx.focused(), Id::make("note"));
+  // The pointer moved later: its hover text, also while the mark shows.
+  h.pointer(rects["plain"].center(), false);
+  h.frame(draw);
+  h.frame(draw);
+  EXPECT_TRUE(h.ctx.focus_visible());
+  EXPECT_EQ(tip, "plain");
+  press(kTab);  // then a key again
+  EXPECT_EQ(tip, "button");
+  // A pointer press hides the mark: only the pointer's.
+  h.pointer(rects["plain"].center(), true);
+  h.frame(draw);
+  h.pointer(rects["plain"].center(), false);
+  h.frame(draw);
+  h.frame(draw);
+  EXPECT_EQ(tip, "plain");
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "ui/game_type_picker.hpp"
 #include "ui/home_fixtures.hpp"
 #include "ui/home_page.hpp"
+#include "ui/optimization_list.hpp"
 #include "ui/settings.hpp"
 #include "ui/text_styles.hpp"
 
@@ -124,6 +125,14 @@ const std::vector<Fixture>& fixtures() {
        [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
       {"home-master-on-light", {380, 660}, ThemePreference::Light, done,
        [](AppState& app) { testing::switched_moments_ago(app, 0.25); }},
+      // The keyboard on a skipped optimization: its mark and its reason.
+      {"home-skipped-focused", {380, 760}, ThemePreference::Dark, done, testing::running_game, false,
+       [](Context& ctx) {
+         ctx.set_section_open(Id::make(kGeneralSection), false);
+         ctx.set_focus(optimization_row_id(testing::fixture_optimizations()[1]), true);
+       }},
+      {"all-settings-row-focused", {380, 660}, ThemePreference::Dark, done, {}, false,
+       [](Context& ctx) { ctx.set_focus(Id::make("all-settings"), true); }},
   };
   return list;
 }
