@@ -156,12 +156,15 @@ std::string with_position(std::string message, Position at);
 // Given a Squeeze, it also leaves out the middle of every long run of bytes
 // that mean nothing to the parser but their count: blanks outside strings,
 // printable ASCII other than quote and backslash inside them, and the digits
-// of a number outside its exponent (of those it keeps enough that a number
-// too large stays too large). The parser then never holds a long token, and
-// the squeezed text fails wherever and however the whole one fails; it may
-// pass where the whole one does not (a number made smaller), and its strings
-// are shorter. So it is a cheap first pass, whose error offsets are the
-// parser's plus `skipped`.
+// of a number outside its exponent (of those it keeps 400, so a number whose
+// digits before the point alone are too large stays too large). The parser
+// then never holds a long token. Its strings are shorter and some numbers
+// smaller; and the squeezed text fails wherever and however the whole one
+// fails, but at a number that only all its digits make too large (a long
+// run of digits with a negative exponent, or a long fraction of zeros with
+// a large exponent): there the whole text fails, while the squeezed one reads
+// on and passes or fails further on. So it is a cheap first pass, whose error
+// offsets are the parser's plus `skipped`.
 struct Squeeze {
   const char* end = nullptr;  // the end of the text
   std::size_t skipped = 0;    // bytes left out so far
@@ -184,24 +187,8 @@ class BlankedIterator {
     return !in_string_ && is_blank(c) ? ' ' : c;
   }
   BlankedIterator& operator++() {
-    const char c = *p_;
-    Run kind = Run::none;  // the kind of run that c may continue
-    if (!in_string_) {
-      in_string_ = c == '"';
-      if (is_blank(c)) kind = Run::blank;
-      if (is_digit(c) && !exponent_) kind = Run::digit;
-      exponent_ = c == 'e' || c == 'E' || (exponent_ && (is_digit(c) || c == '+' || c == '-'));
-    } else if (escaped_) {
-      escaped_ = false;  // never counted: the four digits after a u escape are all read
-    } else if (c == '\\') {
-      escaped_ = true;
-    } else if (c == '"') {
-      in_string_ = false;
-    } else if (is_plain(c)) {
-      kind = Run::text;
-    }
-    ++p_;
-    if (squeeze_ != nullptr) squeeze(kind);
+    const Run run = step_over(*p_++);
+    if (squeeze_ != nullptr) squeeze(run);
     if (cursor_ != nullptr) *cursor_ = p_;
     return *this;
   }
@@ -216,7 +203,7 @@ class BlankedIterator {
   enum class Run : unsigned char { none, blank, digit, text };
   static constexpr std::size_t kKeptRun = 16;
   // More digits than a double's range: 400 digits before the point are
-  // too large with or without the rest.
+  // too large, unless a negative exponent scales them down.
   static constexpr std::size_t kKeptDigits = 400;
   static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   static bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -225,21 +212,48 @@ class BlankedIterator {
     return kind == Run::blank ? is_blank(c) : kind == Run::digit ? is_digit(c) : is_plain(c);
   }
 
-  void squeeze(Run kind) {
-    run_ = kind == Run::none ? 0 : kind == run_kind_ ? run_ + 1 : 1;
-    run_kind_ = kind;
-    if (run_ < (kind == Run::digit ? kKeptDigits : kKeptRun)) return;
-    const char* q = p_;
-    while (q != squeeze_->end && continues(kind, *q)) ++q;
-    squeeze_->skipped += static_cast<std::size_t>(q - p_);
-    p_ = q;
+  // Follows strings, escapes and exponents past `c`; says which kind of run
+  // `c` may continue.
+  Run step_over(char c) {
+    if (in_string_) return step_in_string(c);
+    in_string_ = c == '"';
+    const bool in_exponent = exponent_;
+    exponent_ = c == 'e' || c == 'E' || (exponent_ && (is_digit(c) || c == '+' || c == '-'));
+    if (is_blank(c)) return Run::blank;
+    if (is_digit(c) && !in_exponent) return Run::digit;
+    return Run::none;
   }
+  Run step_in_string(char c) {
+    if (escaped_) {
+      escaped_ = false;  // never counted: the four digits after a u escape are all read
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      in_string_ = false;
+    } else if (is_plain(c)) {
+      return Run::text;
+    }
+    return Run::none;
+  }
+
+  // Counts the run that `run` continues or starts; once it is as long as
+  // its kind keeps, leaves out the rest of it.
+  void squeeze(Run run) {
+    run_length_ = run == Run::none ? 0 : run == run_ ? run_length_ + 1 : 1;
+    run_ = run;
+    if (run == Run::none || run_length_ < kept_length(run)) return;
+    const char* rest_end = p_;
+    while (rest_end != squeeze_->end && continues(run, *rest_end)) ++rest_end;
+    squeeze_->skipped += static_cast<std::size_t>(rest_end - p_);
+    p_ = rest_end;
+  }
+  static std::size_t kept_length(Run run) { return run == Run::digit ? kKeptDigits : kKeptRun; }
 
   const char* p_ = nullptr;
   const char** cursor_ = nullptr;
   Squeeze* squeeze_ = nullptr;
-  std::size_t run_ = 0;
-  Run run_kind_ = Run::none;
+  std::size_t run_length_ = 0;
+  Run run_ = Run::none;
   bool in_string_ = false;
   bool escaped_ = false;
   bool exponent_ = false;  // outside strings, after an 'e' or 'E'

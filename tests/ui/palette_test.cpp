@@ -46,61 +46,66 @@ TEST(Palette, ThemeSettingTexts) {
     EXPECT_EQ(theme_preference_from(other), ThemePreference::System) << other;
 }
 
+struct Role {
+  const char* name;
+  Color32 ThemePalette::*role;
+  Color32 dark, light;
+};
+
+// Every role of both palettes, in the order of the struct, as stored.
+const Role kRoles[] = {
+    {"background", &ThemePalette::background, {11, 14, 19, 255}, {242, 245, 244, 255}},
+    {"accent_tint", &ThemePalette::accent_tint, {8, 29, 20, 34}, {11, 40, 27, 46}},
+    {"card", &ThemePalette::card, {19, 24, 32, 255}, {255, 255, 255, 255}},
+    {"card_hover", &ThemePalette::card_hover, {23, 29, 38, 255}, {250, 252, 251, 255}},
+    {"inset", &ThemePalette::inset, {14, 18, 24, 255}, {235, 240, 238, 255}},
+    {"border", &ThemePalette::border, {32, 40, 51, 255}, {223, 230, 228, 255}},
+    {"line", &ThemePalette::line, {27, 34, 44, 255}, {231, 236, 234, 255}},
+    {"sheen", &ThemePalette::sheen, {14, 14, 14, 14}, {0, 0, 0, 0}},
+    {"text", &ThemePalette::text, {236, 241, 245, 255}, {16, 23, 32, 255}},
+    {"text_muted", &ThemePalette::text_muted, {141, 152, 165, 255}, {88, 100, 112, 255}},
+    {"text_faint", &ThemePalette::text_faint, {93, 104, 118, 255}, {147, 158, 168, 255}},
+    {"accent", &ThemePalette::accent, {61, 220, 151, 255}, {31, 191, 122, 255}},
+    {"ok_text", &ThemePalette::ok_text, {82, 230, 166, 255}, {10, 132, 82, 255}},
+    {"ok_fill", &ThemePalette::ok_fill, {6, 22, 15, 26}, {3, 21, 13, 28}},
+    {"ok_border", &ThemePalette::ok_border, {19, 69, 47, 80}, {11, 67, 43, 90}},
+    {"on_accent", &ThemePalette::on_accent, {5, 26, 16, 255}, {5, 26, 16, 255}},
+    {"warn_text", &ThemePalette::warn_text, {245, 196, 81, 255}, {154, 98, 0, 255}},
+    {"warn_fill", &ThemePalette::warn_fill, {23, 18, 8, 24}, {35, 25, 5, 36}},
+    {"error", &ThemePalette::error, {255, 125, 125, 255}, {200, 51, 51, 255}},
+    {"info", &ThemePalette::info, {183, 162, 255, 255}, {99, 69, 214, 255}},
+    {"info_fill", &ThemePalette::info_fill, {19, 17, 26, 26}, {12, 9, 23, 24}},
+    {"toggle_off", &ThemePalette::toggle_off, {42, 51, 64, 255}, {211, 219, 217, 255}},
+    {"shadow", &ThemePalette::shadow, {0, 0, 0, 120}, {2, 4, 3, 22}},
+};
+
 TEST(Palette, RolesAsStored) {
   static_assert(sizeof(ThemePalette) == 23 * sizeof(Color32));
   EXPECT_EQ(kDarkPalette.on_accent, kLightPalette.on_accent);
   EXPECT_EQ(kLightPalette.sheen, (Color32{0, 0, 0, 0}));
   // Premultiplied: no colour channel above its alpha.
   for (const ThemePalette* p : {&kDarkPalette, &kLightPalette}) {
-    const auto* c = reinterpret_cast<const Color32*>(p);
-    for (int i = 0; i < 23; ++i) {
-      EXPECT_LE(c[i].r, c[i].a) << i;
-      EXPECT_LE(c[i].g, c[i].a) << i;
-      EXPECT_LE(c[i].b, c[i].a) << i;
+    for (const Role& r : kRoles) {
+      const Color32 c = p->*r.role;
+      EXPECT_LE(c.r, c.a) << r.name;
+      EXPECT_LE(c.g, c.a) << r.name;
+      EXPECT_LE(c.b, c.a) << r.name;
     }
   }
 }
 
-// Every role of both palettes, in the order of the struct, as stored.
 TEST(Palette, EveryRoleInBothThemes) {
-  struct Role {
-    const char* name;
-    Color32 ThemePalette::*role;
-    Color32 dark, light;
-  };
-  const Role roles[] = {
-      {"background", &ThemePalette::background, {11, 14, 19, 255}, {242, 245, 244, 255}},
-      {"accent_tint", &ThemePalette::accent_tint, {8, 29, 20, 34}, {11, 40, 27, 46}},
-      {"card", &ThemePalette::card, {19, 24, 32, 255}, {255, 255, 255, 255}},
-      {"card_hover", &ThemePalette::card_hover, {23, 29, 38, 255}, {250, 252, 251, 255}},
-      {"inset", &ThemePalette::inset, {14, 18, 24, 255}, {235, 240, 238, 255}},
-      {"border", &ThemePalette::border, {32, 40, 51, 255}, {223, 230, 228, 255}},
-      {"line", &ThemePalette::line, {27, 34, 44, 255}, {231, 236, 234, 255}},
-      {"sheen", &ThemePalette::sheen, {14, 14, 14, 14}, {0, 0, 0, 0}},
-      {"text", &ThemePalette::text, {236, 241, 245, 255}, {16, 23, 32, 255}},
-      {"text_muted", &ThemePalette::text_muted, {141, 152, 165, 255}, {88, 100, 112, 255}},
-      {"text_faint", &ThemePalette::text_faint, {93, 104, 118, 255}, {147, 158, 168, 255}},
-      {"accent", &ThemePalette::accent, {61, 220, 151, 255}, {31, 191, 122, 255}},
-      {"ok_text", &ThemePalette::ok_text, {82, 230, 166, 255}, {10, 132, 82, 255}},
-      {"ok_fill", &ThemePalette::ok_fill, {6, 22, 15, 26}, {3, 21, 13, 28}},
-      {"ok_border", &ThemePalette::ok_border, {19, 69, 47, 80}, {11, 67, 43, 90}},
-      {"on_accent", &ThemePalette::on_accent, {5, 26, 16, 255}, {5, 26, 16, 255}},
-      {"warn_text", &ThemePalette::warn_text, {245, 196, 81, 255}, {154, 98, 0, 255}},
-      {"warn_fill", &ThemePalette::warn_fill, {23, 18, 8, 24}, {35, 25, 5, 36}},
-      {"error", &ThemePalette::error, {255, 125, 125, 255}, {200, 51, 51, 255}},
-      {"info", &ThemePalette::info, {183, 162, 255, 255}, {99, 69, 214, 255}},
-      {"info_fill", &ThemePalette::info_fill, {19, 17, 26, 26}, {12, 9, 23, 24}},
-      {"toggle_off", &ThemePalette::toggle_off, {42, 51, 64, 255}, {211, 219, 217, 255}},
-      {"shadow", &ThemePalette::shadow, {0, 0, 0, 120}, {2, 4, 3, 22}},
-  };
-  static_assert(std::size(roles) == 23);
-  for (std::size_t i = 0; i < std::size(roles); ++i) {
-    const Role& r = roles[i];
+  // 23 roles at rising addresses fill a struct of 23 colours: the table
+  // holds every role once, in the struct's order.
+  static_assert(std::size(kRoles) == 23);
+  for (std::size_t i = 0; i < std::size(kRoles); ++i) {
+    const Role& r = kRoles[i];
     SCOPED_TRACE(r.name);
     EXPECT_EQ(kDarkPalette.*r.role, r.dark);
     EXPECT_EQ(kLightPalette.*r.role, r.light);
-    // The struct's order is the roles' order.
-    EXPECT_EQ(reinterpret_cast<const Color32*>(&kDarkPalette) + i, &(kDarkPalette.*r.role));
+    if (i > 0) {
+      EXPECT_LT(&(kDarkPalette.*kRoles[i - 1].role), &(kDarkPalette.*r.role));
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -120,6 +121,71 @@ TEST(JsonParse, ErrorsInLargeTextsStayShort) {
     auto r = parse(c.text);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+// nlohmann's verdict on `text` through the blanked view, as a filtered
+// parse reports it: "" when it reads, else the error text.
+std::string blanked_verdict(const std::string& text, Squeeze* squeeze) {
+  const char* end = text.data() + text.size();
+  try {
+    const nlohmann::json doc = squeeze != nullptr
+                                   ? nlohmann::json::parse(BlankedIterator(text.data(), squeeze), BlankedIterator(end))
+                                   : nlohmann::json::parse(BlankedIterator(text.data()), BlankedIterator(end));
+    return "";
+  } catch (const nlohmann::json::parse_error& e) {
+    return parser_error_text(e.what(), text, e.byte + (squeeze != nullptr ? squeeze->skipped : 0));
+  } catch (const nlohmann::json::exception& e) {
+    return parser_message(e.what());
+  }
+}
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out += p;
+  return out;
+}
+
+// The squeezed view leaves out long runs and fails as the whole text fails,
+// at the same place; but a number that only all its digits make too large
+// is too large only in the whole text.
+TEST(JsonParse, SqueezedViewFailsAsTheWholeText) {
+  const std::string syntax = "syntax error while parsing ";
+  auto overflow = [](char digit) { return fmt::format("number overflow parsing '{}...", std::string(135, digit)); };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;        // of both, "" when both read
+    std::string whole_error = {};  // when the whole text's differs
+  };
+  const std::string ones(1000, '1');
+  const Case cases[] = {
+      {"blanks, then a wrong literal", joined({"[", std::string(100, '\n'), "x]"}),
+       syntax + "value - invalid literal at line 101 column 1"},
+      {"a long string never closed", joined({"[\"", std::string(100, 'a')}),
+       syntax + "value - invalid string: missing closing quote at line 1 column 102"},
+      {"a long string, then a wrong literal", joined({"[\"", std::string(100, 'a'), "\";1]"}),
+       syntax + "array - invalid literal; expected ']' at line 1 column 104"},
+      {"long runs that read",
+       joined({"[", std::string(100, ' '), "\"", std::string(100, 'a'), "\", 0.", ones, ", ", ones, "e-990]"}), ""},
+      {"a long number too large", joined({"[", ones, ",x]"}), overflow('1')},
+      {"too large by its exponent", joined({"[", std::string(500, '1'), "e5,x]"}), overflow('1')},
+      {"made small by its exponent, then a wrong literal", joined({"[", ones, "e-990,x]"}),
+       syntax + "value - invalid literal at line 1 column 1008"},
+      {"a long fraction, then a wrong literal", joined({"[0.", ones, "x]"}),
+       syntax + "array - invalid literal; expected ']' at line 1 column 1004"},
+      {"too large only with all its digits", joined({std::string(401, '9'), "e-92x"}),
+       syntax + "value - invalid literal; expected end of input at line 1 column 406", overflow('9')},
+      {"too large only with all the zeros of its fraction", joined({"[0.", std::string(450, '0'), "2e760,x]"}),
+       syntax + "value - invalid literal at line 1 column 460",
+       joined({"number overflow parsing '0.", std::string(133, '0'), "..."})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Squeeze squeeze{c.text.data() + c.text.size()};
+    EXPECT_EQ(blanked_verdict(c.text, &squeeze), c.error);
+    EXPECT_TRUE(squeeze.any());
+    EXPECT_EQ(blanked_verdict(c.text, nullptr), c.whole_error.empty() ? c.error : c.whole_error);
   }
 }
 

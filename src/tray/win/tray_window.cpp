@@ -32,6 +32,8 @@ void show_menu(HWND window) {
   AppendMenuW(menu, MF_STRING, 2, L"Restore all changes");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, 3, L"Quit");
+  // Bold: it is what a click on the icon does.
+  SetMenuDefaultItem(menu, 1, FALSE);
   POINT at{0, 0};
   if (!GetCursorPos(&at)) at = {0, 0};
   SetForegroundWindow(window);

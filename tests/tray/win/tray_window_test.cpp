@@ -81,6 +81,7 @@ TEST(TrayWindow, MenuClicksAndCommands) {
   EXPECT_EQ(GetMenuItemID(menu, 0), 1u);
   EXPECT_EQ(GetMenuItemID(menu, 1), 2u);
   EXPECT_EQ(GetMenuItemID(menu, 3), 3u);
+  EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), 1u) << "\"Open Vorflux\" is the default, as a click on the icon";
   PostMessageW(menu_window, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(wait_until([&] { return own_menu_window() == nullptr; }));
   EXPECT_EQ(next_command(rx, 300), std::nullopt);
