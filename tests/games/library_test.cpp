@@ -301,7 +301,8 @@ TEST(LibraryEpic, OnlyDotItemFiles) {
 
 // Long runs of blanks, plain text and digits give the whole text's result:
 // its full strings when it reads, and its error, at the same place, when it
-// does not.
+// does not (a number too large only with all its digits is read whole, so
+// its overflow is told as well).
 TEST(LibraryEpic, LongRunsReadAsWritten) {
   const std::string name(100, 'n');
   const std::string blanks(100, ' ');

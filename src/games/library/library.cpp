@@ -293,7 +293,9 @@ Result<EpicItem> read_epic_item(std::string_view text) {
   // parser ever holding a long token, whose echo would make the error cost
   // several times the file. Only a file with long runs that passes it is
   // read again whole: for its strings, and for a number that only all its
-  // digits make too large.
+  // digits make too large. Such a number followed by a later error is the
+  // one file whose error differs from a whole parse's: the later error is
+  // told, not the overflow; the file fails all the same.
   Result<EpicParse> parsed = parse_epic_keys(text, true);
   if (parsed && parsed->squeezed) parsed = parse_epic_keys(text, false);
   if (!parsed) return fail(std::move(parsed.error()));
