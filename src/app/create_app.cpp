@@ -180,7 +180,12 @@ Result<std::unique_ptr<AppState>> create_app(CreationContext& cc, std::unique_pt
 
 void VorfluxApp::frame_logic(Context& ctx) { vorflux::frame_logic(*state_, ctx, *tray_); }
 
-void VorfluxApp::draw(Context& ctx, Ui& ui) { draw_app(*state_, ui, ctx.now()); }
+void VorfluxApp::draw(Context& ctx, Ui& ui) {
+  draw_app(*state_, ui, ctx.now());
+  // Nothing after the drawing cancels a close: still requested now, the
+  // window closes for good once this frame is done.
+  if (ctx.close_requested() && closing_) std::exchange(closing_, nullptr)();
+}
 
 void VorfluxApp::on_exit() { exit_app(*state_, *tray_); }
 
@@ -191,7 +196,7 @@ AppCreator app_creator_shim(std::unique_ptr<AppInputs> inputs, AppPlatform platf
     if (!*held) return fail(std::string(kCreatedOnce));
     Result<std::unique_ptr<AppState>> state = create_app(cc, std::move(*held), *shared_platform);
     if (!state) return fail(state.error());
-    return std::unique_ptr<App>(std::make_unique<VorfluxApp>(std::move(*state), tray));
+    return std::unique_ptr<App>(std::make_unique<VorfluxApp>(std::move(*state), tray, shared_platform->closing));
   };
 }
 

@@ -40,6 +40,9 @@ struct AppPlatform {
   std::function<void(std::string_view, std::source_location)> fatal;
   // The page actions' clock, start-with-Windows task and link opener.
   AppSeams seams;
+  // Called once, in the frame whose close of the window goes ahead: the
+  // program has begun to end.
+  std::function<void()> closing;
 };
 
 // The built-in faces as the three families, each followed by the toolkit's
@@ -60,8 +63,8 @@ std::optional<toolkit::TextureHandle> mint_texture();
 // The application the toolkit drives.
 class VorfluxApp final : public toolkit::App {
  public:
-  VorfluxApp(std::unique_ptr<AppState> state, std::shared_ptr<TrayPort> tray)
-      : state_(std::move(state)), tray_(std::move(tray)) {}
+  VorfluxApp(std::unique_ptr<AppState> state, std::shared_ptr<TrayPort> tray, std::function<void()> closing = {})
+      : state_(std::move(state)), tray_(std::move(tray)), closing_(std::move(closing)) {}
   void frame_logic(toolkit::Context& ctx) override;
   void draw(toolkit::Context& ctx, toolkit::Ui& ui) override;
   void on_exit() override;
@@ -71,6 +74,7 @@ class VorfluxApp final : public toolkit::App {
  private:
   std::unique_ptr<AppState> state_;
   std::shared_ptr<TrayPort> tray_;
+  std::function<void()> closing_;
 };
 
 // The creator handed to the toolkit: calls create_app once with `inputs`.

@@ -89,10 +89,20 @@ void wait_for_watcher(const WindowPlatform& platform, const WatcherSlot& slot) {
 }  // namespace
 
 void run_window(bool start_in_tray, const WindowPlatform& platform) {
-  if (!platform.claim_instance()) {
-    const bool reached = platform.hand_off();
-    platform.log(fmt::format("already running; asked it to show its window: {}", reached));
-    return;
+  switch (platform.claim_instance(platform.ending_instance_limit)) {
+    case InstanceClaim::ours: break;
+    case InstanceClaim::running: {
+      const bool reached = platform.hand_off();
+      platform.log(fmt::format("already running; asked it to show its window: {}", reached));
+      return;
+    }
+    case InstanceClaim::ending: {
+      // Never beside it: it may still be undoing what this start would recover.
+      const auto limit = std::chrono::duration_cast<std::chrono::seconds>(platform.ending_instance_limit);
+      platform.log(fmt::format("an instance that is ending did not end within {} s; not starting beside it",
+                               limit.count()));
+      return;
+    }
   }
   AppInputs inputs = build_shared_records(platform);
   bool on_top = false;

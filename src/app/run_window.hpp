@@ -1,7 +1,8 @@
 #pragma once
 // The window mode: one instance per logon session (a second start hands
-// over to the running one), the shared records, the window with OpenGL and
-// then Direct3D 12, and the bounded wait for the watcher once it closed.
+// over to the running one, or waits for one that is ending), the shared
+// records, the window with OpenGL and then Direct3D 12, and the bounded
+// wait for the watcher once it closed.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,10 +36,20 @@ WindowOptions window_options(bool start_in_tray, bool always_on_top);
 
 // How long the end of the program waits for the watcher to end its session.
 inline constexpr std::chrono::seconds kWatcherJoinLimit{10};
+// How long a start waits for an instance that has begun to end: longer than
+// that instance's own end takes (hiding its window, the watcher's limit).
+inline constexpr std::chrono::seconds kEndingInstanceLimit{30};
+
+enum class InstanceClaim {
+  ours,     // no other instance, or the one that was ending has ended
+  running,  // another instance runs: hand over to it
+  ending,   // another instance began to end and did not end in time
+};
 
 struct WindowPlatform {
-  // True when this process took the single-instance mutex.
-  std::function<bool()> claim_instance;
+  // Takes the single-instance claim, waiting up to the limit for an
+  // instance that is ending.
+  std::function<InstanceClaim(std::chrono::milliseconds)> claim_instance;
   // Asks the running instance to show its window; whether one was reached.
   std::function<bool()> hand_off;
   std::function<std::shared_ptr<SystemOps>()> make_ops;
@@ -49,6 +60,7 @@ struct WindowPlatform {
   std::shared_ptr<TrayPort> tray;
   AppPlatform app;
   std::chrono::milliseconds watcher_join_limit = kWatcherJoinLimit;
+  std::chrono::milliseconds ending_instance_limit = kEndingInstanceLimit;
 };
 
 void run_window(bool start_in_tray, const WindowPlatform& platform);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include "support/env_var.hpp"
 #include "ui/actions.hpp"
@@ -66,7 +67,10 @@ enum class Attempt { FailEarly, CreateThenFail, Run };
 
 struct Rig {
   Rig() : data_env("VORFLUX_DATA_DIR", dir.path().string()) {
-    p.claim_instance = [this] { return ours; };
+    p.claim_instance = [this](std::chrono::milliseconds limit) {
+      claim_limits.push_back(limit);
+      return claim;
+    };
     p.hand_off = [this] { return reached; };
     p.make_ops = [] { return std::make_shared<testing::FakeOps>(); };
     p.log = [this](std::string_view t) { log.emplace_back(t); };
@@ -97,7 +101,9 @@ struct Rig {
   testing::EnvVar data_env;
   testing::ThreadRecorder threads;
   WindowPlatform p;
-  bool ours = true, reached = true;
+  InstanceClaim claim = InstanceClaim::ours;
+  std::vector<std::chrono::milliseconds> claim_limits;
+  bool reached = true;
   std::vector<Attempt> script{Attempt::Run};
   std::function<void(AppState&)> created;  // right after the creation step
   std::vector<WindowOptions> options;
@@ -108,13 +114,65 @@ struct Rig {
 TEST(RunWindow, SecondInstanceOnlyHandsOff) {
   for (bool reached : {true, false}) {
     Rig rig;
-    rig.ours = false;
+    rig.claim = InstanceClaim::running;
     rig.reached = reached;
     rig.run();
     EXPECT_TRUE(rig.options.empty());
     EXPECT_EQ(rig.log, (std::vector<std::string>{std::string("already running; asked it to show its window: ") +
                                                  (reached ? "true" : "false")}));
     EXPECT_TRUE(rig.threads.started.empty());
+  }
+}
+
+// An instance that began to end and is still there after the wait: this
+// start neither hands over to it nor starts beside it.
+TEST(RunWindow, InstanceThatDoesNotEndInTimeIsNotJoined) {
+  Rig rig;
+  rig.claim = InstanceClaim::ending;
+  rig.run();
+  EXPECT_EQ(rig.claim_limits, std::vector<std::chrono::milliseconds>{kEndingInstanceLimit});
+  EXPECT_TRUE(rig.options.empty());
+  EXPECT_EQ(rig.log,
+            std::vector<std::string>{"an instance that is ending did not end within 30 s; not starting beside it"});
+  EXPECT_TRUE(rig.threads.started.empty());
+}
+
+// The application tells that the program has begun to end in the one frame
+// whose close goes ahead, and only once; not for a close that hides the
+// window in the tray.
+TEST(RunWindow, ClosingIsToldInTheFrameWhoseCloseGoesAhead) {
+  struct Step {
+    bool close_requested, close_to_tray, quitting;
+    int told;  // times told after this frame
+  };
+  const std::vector<std::vector<Step>> runs = {
+      {{false, false, false, 0}, {true, true, false, 0}, {true, false, false, 1}, {true, false, false, 1}},
+      {{true, true, true, 1}},  // the close of a Quit
+  };
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    Rig rig;
+    int told = 0;
+    rig.p.app.closing = [&] { ++told; };
+    rig.p.run_native = [&](const WindowOptions&, const toolkit::AppCreator& creator) -> Status {
+      testing::HeadlessUi ui;
+      toolkit::CreationContext cc{ui.ctx, ui.ctx.repaint_handle()};
+      Result<std::unique_ptr<toolkit::App>> app = creator(cc);
+      if (!app) return fail(app.error());
+      AppState& state = dynamic_cast<VorfluxApp&>(**app).state();
+      for (std::size_t i = 0; i < runs[r].size(); ++i) {
+        const Step& s = runs[r][i];
+        state.config->lock()->close_to_tray = s.close_to_tray;
+        state.quitting = s.quitting;
+        testing::HeadlessFrame f;
+        f.close_requested = s.close_requested;
+        ui.frame([&](toolkit::Ui& root) { (*app)->draw(ui.ctx, root); }, f,
+                 [&](toolkit::Context& c) { (*app)->frame_logic(c); });
+        EXPECT_EQ(told, s.told) << "run " << r << ", frame " << i;
+      }
+      (*app)->on_exit();
+      return {};
+    };
+    rig.run();
   }
 }
 

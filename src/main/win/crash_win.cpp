@@ -5,6 +5,7 @@
 #include <exception>
 #include <fmt/format.h>
 
+#include "main/win/single_instance.hpp"
 #include "platform/crash.hpp"
 #include "platform/log.hpp"
 #include "platform/win/console.hpp"
@@ -75,7 +76,12 @@ void install_windows_crash_reporter(bool has_window) {
   CrashHooks hooks;
   hooks.log = [](std::string_view text) { log_line(text); };
   hooks.write_stderr = [](std::string_view text) { write_stderr(text); };
-  hooks.show_box = [](std::string_view text) { show_fatal_error(text); };
+  hooks.show_box = [](std::string_view text) {
+    // The box may stay up for long: a new start waits for this process to
+    // end instead of handing over to it.
+    give_up_single_instance_claim();
+    show_fatal_error(text);
+  };
   hooks.terminate = [] { fail_fast(); };
   hooks.wait_forever = [] {
     for (;;) Sleep(INFINITE);

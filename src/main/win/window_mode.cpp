@@ -49,12 +49,6 @@ class RunningInstanceWindows final : public InstanceWindows {
   }
 };
 
-bool claim_single_instance() {
-  // Kept open for the life of the process, also when another instance has it.
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutex);
-  return instance_is_ours(mutex != nullptr, GetLastError());
-}
-
 Status run_native_window(const WindowOptions& o, const toolkit::AppCreator& creator) {
   tw::NativeOptions n;
   n.title = o.title;
@@ -80,7 +74,7 @@ void name_this_thread(std::string_view name) {
 
 void run_window_mode(bool start_in_tray) {
   WindowPlatform p;
-  p.claim_instance = claim_single_instance;
+  p.claim_instance = [](std::chrono::milliseconds limit) { return this_instance().claim(limit); };
   p.hand_off = [] {
     RunningInstanceWindows windows;
     return hand_off_to_running(windows);
@@ -101,6 +95,9 @@ void run_window_mode(bool start_in_tray) {
   p.app.fatal = [](std::string_view text, std::source_location where) { fatal(text, where); };
   p.app.seams.set_start_with_windows = [](bool on) { return set_start_with_windows(on); };
   p.app.seams.open_link = [](std::string_view url) { return open_link_unelevated(url); };
+  // However the window closes for good (Quit, a close with close_to_tray
+  // off, taskkill, a WM_QUIT), before its hiding and the watcher's undo.
+  p.app.closing = give_up_single_instance_claim;
   run_window(start_in_tray, p);
 }
 

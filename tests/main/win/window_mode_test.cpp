@@ -177,19 +177,58 @@ TEST_F(WindowMode, TaskbarCreatedAddsTheIconAgain) {
   ASSERT_TRUE(wait_visible(w, false));
 }
 
+// Picks "Quit", the tray menu's last item; whether the menu showed.
+bool quit_from_tray_menu(const Program& p) {
+  HWND tray = p.wait_tray_window();
+  if (tray == nullptr) return false;
+  PostMessageW(tray, WM_APP + 1, 1, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  if (!wait_until([&] { return (menu = window_of(p.pid(), L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }))
+    return false;
+  PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  return true;
+}
+
 TEST_F(WindowMode, TrayMenuQuitEnds) {
   Program p(data_, {}, kLog);
   HWND w = p.wait_main_window();
   ASSERT_TRUE(wait_visible(w, true)) << log();
-  HWND tray = p.wait_tray_window();
-  ASSERT_NE(tray, nullptr);
-  PostMessageW(tray, WM_APP + 1, 1, WM_RBUTTONUP);
-  HWND menu = nullptr;
-  ASSERT_TRUE(wait_until([&] { return (menu = window_of(p.pid(), L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
-  // "Quit", the last item, with close_to_tray on: the program ends.
-  PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
-  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  // With close_to_tray on: the program ends.
+  ASSERT_TRUE(quit_from_tray_menu(p));
   EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// A start while the running instance is ending (its window takes seconds
+// to go under Wine) is not handed over to it: it waits for it to end and
+// opens its own window.
+TEST_F(WindowMode, StartWhileTheRunningOneEndsOpensItsOwnWindow) {
+  enum class End { close_without_tray, tray_quit };
+  for (End end : {End::close_without_tray, End::tray_quit}) {
+    SCOPED_TRACE(end == End::close_without_tray ? "closed, close_to_tray off" : "tray menu Quit");
+    put_config(end == End::close_without_tray ? R"({"close_to_tray": false})" : "{}");
+    Program first(data_, {}, kLog);
+    HWND w = first.wait_main_window();
+    ASSERT_TRUE(wait_visible(w, true)) << log();
+    ASSERT_NE(first.wait_tray_window(), nullptr);
+    if (end == End::close_without_tray) {
+      PostMessageW(w, WM_CLOSE, 0, 0);
+    } else {
+      ASSERT_TRUE(quit_from_tray_menu(first));
+    }
+    Sleep(1000);
+    Program second(data_, {}, L"window-mode-second.txt");
+    ASSERT_TRUE(second.started());
+    HWND shown = nullptr;
+    EXPECT_TRUE(wait_until([&] { return visible(shown = second.main_window()); }, 15000)) << log();
+    EXPECT_EQ(first.wait_exit(0), 0) << "the second window came before the first instance had ended";
+    EXPECT_TRUE(second.running());
+    EXPECT_EQ(log().find("already running;"), std::string::npos) << log();
+    if (shown) PostMessageW(shown, WM_CLOSE, 0, 0);
+    if (end == End::close_without_tray) {
+      EXPECT_EQ(second.wait_exit(), 0);
+    }
+  }
 }
 
 // A session.json whose entry cannot be undone under Wine (no power mode).

@@ -60,8 +60,9 @@ class Program {
     GetExitCodeProcess(pi_.hProcess, &code);
     return static_cast<long>(code);
   }
-  // Posts WM_CLOSE to `w` (when there is one) and gives the program `ms` to
-  // end on its own before the destructor ends it.
+  // Posts WM_CLOSE to `w` (when there is one) and waits up to `ms` for the
+  // program to end. With close_to_tray on (the default) a close only hides
+  // the window and the program runs on until the destructor ends it.
   void close(HWND w, DWORD ms = 1000) const {
     if (w) PostMessageW(w, WM_CLOSE, 0, 0);
     WaitForSingleObject(pi_.hProcess, ms);
