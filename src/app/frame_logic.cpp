@@ -1,5 +1,9 @@
 #include "app/frame_logic.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ui/actions.hpp"
 
 namespace vorflux {
@@ -47,6 +51,33 @@ void close_to_tray(AppState& app, toolkit::Context& ctx, bool opened) {
   if (!opened) ctx.send_command(WindowCommand::Hide);
 }
 
+// The watcher's answers to recheck: an action's notice that waited for them
+// comes now, with the first undo failure in it; without one waiting, the
+// first failure is the notice as the other messages are.
+void take_recheck_answers(AppState& app) {
+  std::vector<std::string> failures;
+  std::uint64_t handled = 0;
+  bool ended = false;
+  {
+    auto state = app.runtime_state->lock();
+    if (!app.pending_notice && state->rechecks.undo_failures.empty()) return;
+    failures = std::exchange(state->rechecks.undo_failures, {});
+    handled = state->rechecks.handled;
+    ended = state->rechecks.ended;
+  }
+  if (!app.pending_notice) {
+    set_notice(app, std::move(failures.front()), false, app_now(app));
+    return;
+  }
+  PendingNotice& pending = *app.pending_notice;
+  if (!failures.empty() && !pending.undo_failure) pending.undo_failure = pending.undo_prefix + failures.front();
+  if (handled < pending.rechecks && !ended) return;
+  if (pending.failure) set_notice(app, std::move(*pending.failure), false, app_now(app));
+  else if (pending.undo_failure) set_notice(app, std::move(*pending.undo_failure), false, app_now(app));
+  else set_notice(app, std::move(pending.success), true, app_now(app));
+  app.pending_notice.reset();
+}
+
 void update_tray(AppState& app, TrayPort& tray, TrayShared& shared) {
   std::optional<std::string> name;
   std::uint8_t present = 0;
@@ -72,6 +103,7 @@ void frame_logic(AppState& app, toolkit::Context& ctx, TrayPort& tray, TrayShare
   app.window_visible = ctx.window_visible();
   const bool opened = run_tray_commands(app, ctx);
   close_to_tray(app, ctx, opened);
+  take_recheck_answers(app);
   update_tray(app, tray, shared);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The non-drawing step of every frame (tray commands, close to tray, the
-// tray's tooltip and game flag) and the exit step of the application.
+// watcher's answers to recheck, the tray's tooltip and game flag) and the
+// exit step of the application.
 #include "state/app_state.hpp"
 #include "toolkit/context.hpp"
 #include "tray/tray_state.hpp"

@@ -41,6 +41,17 @@ struct Notice {
   bool waiting = false;
 };
 
+// The notice of an action that ended a running session: that session is
+// undone by the watcher on the action's recheck, so the notice waits for
+// the watcher to have handled it. frame_logic sets it then.
+struct PendingNotice {
+  std::uint64_t rechecks = 0;  // answered once the watcher has handled this many
+  std::optional<std::string> failure;       // the action's own first failure
+  std::optional<std::string> undo_failure;  // the first of the watcher's undo, with its prefix
+  std::string success;
+  std::string undo_prefix;  // put before an undo failure of the watcher's
+};
+
 // Every tweak's state as last read from the system; `built` unset means
 // the next lookup rebuilds it.
 struct StatusCache {
@@ -67,6 +78,8 @@ struct AppState {
   KnownGamesFile known_games;
   std::filesystem::path data_folder;
   std::optional<Notice> notice;
+  std::optional<PendingNotice> pending_notice;
+  std::uint64_t rechecks_sent = 0;  // that the watcher's channel took
   StatusCache status_cache;
   std::optional<AppClock::time_point> optimization_toggled_at;
   SharedRef<Config> config;
@@ -93,7 +106,9 @@ inline void set_notice(AppState& app, std::string text, bool ok, AppClock::time_
   app.notice = Notice{std::move(text), ok, now, !app.window_visible};
 }
 
-// Sends recheck to the watcher; a watcher that is gone is ignored.
-inline void send_recheck(AppState& app) { (void)app.watcher_commands.send(WatcherCommand::recheck); }
+// Sends recheck to the watcher and counts it; a watcher that is gone is ignored.
+inline void send_recheck(AppState& app) {
+  if (app.watcher_commands.send(WatcherCommand::recheck)) ++app.rechecks_sent;
+}
 
 }  // namespace vorflux

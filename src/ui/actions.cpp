@@ -90,9 +90,39 @@ class FirstFailure {
     if (first_) note(app, *first_, false);
     else note(app, std::move(success), true);
   }
+  const std::optional<std::string>& first() const { return first_; }
 
  private:
   std::optional<std::string> first_;
+};
+
+// The notice of an action whose success says that the running game's
+// session was undone too. That undo is the watcher's, on the action's
+// recheck: while a game runs, the notice waits for the watcher's answer
+// (frame_logic sets it), and an undo failure there is the notice unless the
+// action's own steps failed first. Made before the action's first step.
+class SessionEndNotice {
+ public:
+  explicit SessionEndNotice(AppState& app)
+      : game_(app.runtime_state->lock()->current_game.has_value()), sent_(app.rechecks_sent) {}
+
+  void note_or(AppState& app, std::optional<std::string> failure, std::string success,
+               std::string undo_prefix) {
+    if (!game_ || app.rechecks_sent == sent_) {  // nothing to wait for, or no watcher to answer
+      if (failure) note(app, std::move(*failure), false);
+      else note(app, std::move(success), true);
+      return;
+    }
+    PendingNotice pending{app.rechecks_sent, std::move(failure), std::nullopt, std::move(success),
+                          std::move(undo_prefix)};
+    // The undo failure an earlier action waited with is not lost with its notice.
+    if (app.pending_notice) pending.undo_failure = std::move(app.pending_notice->undo_failure);
+    app.pending_notice = std::move(pending);
+  }
+
+ private:
+  bool game_;
+  std::uint64_t sent_;
 };
 
 }  // namespace
@@ -114,6 +144,7 @@ Status toggle_start_with_windows(AppState& app, bool on) {
 std::uint64_t reconcile_persistent(AppState& app) { return reconcile(app).count; }
 
 void restore_all_action(AppState& app) {
+  SessionEndNotice session_end(app);
   {
     auto c = app.config->lock();
     c->preset = "none";
@@ -125,31 +156,34 @@ void restore_all_action(AppState& app) {
   std::vector<TweakFailure> failures = undo_all(app.engine);
   for (std::string& e : restore_per_game_locked(app)) failures.push_back({"per-game", std::move(e)});
   send_recheck(app);
+  std::optional<std::string> failure = failed.first();
   if (!app.unusable_undo_files.empty())
-    note(app, fmt::format("Could not restore: {}", unusable_store_file_text(app.unusable_undo_files.front())),
-         false);
+    failure = fmt::format("Could not restore: {}", unusable_store_file_text(app.unusable_undo_files.front()));
   else if (!failures.empty())
-    note(app, fmt::format("Could not restore {}: {}", failures.front().tweak, failures.front().error), false);
-  else
-    failed.note_or(app, "Every change was undone. Your PC is back to how it was.");
+    failure = fmt::format("Could not restore {}: {}", failures.front().tweak, failures.front().error);
+  session_end.note_or(app, std::move(failure), "Every change was undone. Your PC is back to how it was.",
+                      "Could not restore ");
 }
 
 void master_switch_action(AppState& app, bool was_on) {
+  SessionEndNotice session_end(app);
   app.config->lock()->paused = was_on;
   FirstFailure failed;
   failed.add(save_step(app));
   app.optimization_toggled_at = app_now(app);
   const ReconcileOutcome reconciled = reconcile(app);
   failed.add(reconciled.first_error);
-  std::vector<std::string> errors;
-  if (was_on) errors = restore_per_game_locked(app);
-  send_recheck(app);
-  if (!errors.empty())
-    note(app, fmt::format("Could not undo: {}", errors.front()), false);
-  else if (was_on)
-    failed.note_or(app, "Optimization off. Windows is back to its own settings.");
-  else
+  if (!was_on) {
+    send_recheck(app);
     failed.note_or(app, fmt::format("Optimization on. {} system settings applied.", reconciled.count));
+    return;
+  }
+  const std::vector<std::string> errors = restore_per_game_locked(app);
+  send_recheck(app);
+  std::optional<std::string> failure = failed.first();
+  if (!errors.empty()) failure = fmt::format("Could not undo: {}", errors.front());
+  session_end.note_or(app, std::move(failure), "Optimization off. Windows is back to its own settings.",
+                      "Could not undo: ");
 }
 
 void first_run_action(AppState& app) {

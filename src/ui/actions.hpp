@@ -34,6 +34,11 @@ std::uint64_t reconcile_persistent(AppState& app);
 // succeeded; otherwise with their own error notice where they have one,
 // else with the first failure in the order the steps ran.
 
+// While a game runs, the two below end its session through the watcher: their
+// notice waits in pending_notice for the watcher's answer to their recheck
+// (frame_logic sets it), a failure of that undo being the notice unless one
+// of their own steps failed first.
+
 // "Restore all" (footer and tray): preset "none", no overrides, every
 // journaled tweak and per-game change undone.
 void restore_all_action(AppState& app);

@@ -29,7 +29,7 @@ namespace vorflux {
 // One byte on the watcher's channel. A closed channel (every sender gone)
 // counts as shutdown.
 enum class WatcherCommand : std::uint8_t {
-  recheck = 0,   // a saved change may matter to detection or tweaks
+  recheck = 0,   // a saved change may matter to detection or tweaks; answered in RuntimeState
   shutdown = 1,  // the program ends
 };
 
@@ -67,12 +67,22 @@ struct NewAppCandidate {
   bool operator==(const NewAppCandidate&) const = default;
 };
 
+// The watcher's answers to recheck: how many it has handled (each in one
+// step with the end of the session it ended) and the undo failures of those
+// ends that the window has not taken yet.
+struct RecheckAnswers {
+  std::uint64_t handled = 0;
+  std::vector<std::string> undo_failures;
+  bool ended = false;  // the watcher has left: nothing more is answered
+};
+
 struct RuntimeState {
   std::optional<RunningGame> current_game;      // the watcher only
   std::optional<RecordedSession> last_session;  // the last measured session and its comparison
   std::vector<LibraryGame> installed_games;     // the installed-game scan, once
   std::vector<std::string> messages;            // failures waiting to be shown
   std::optional<NewAppCandidate> new_app;       // the window clears it when answered
+  RecheckAnswers rechecks;                      // the window takes undo_failures
   // Stepped with every change the watcher or the scan makes; never reset.
   // The window's own clearing of new_app leaves it alone.
   std::uint64_t revision = 0;

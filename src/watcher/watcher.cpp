@@ -30,6 +30,13 @@ bool at_least(Clock::time_point since, Clock::time_point now, Clock::duration sp
   return now >= since && now - since >= span;
 }
 
+// The process a session was started for and what its verdict was drawn
+// from besides the settings: its window and its 3-D probe.
+struct SessionSource {
+  ForegroundApp app;
+  Probe3d probe;
+};
+
 class Watcher {
  public:
   explicit Watcher(WatcherInputs& in)
@@ -46,7 +53,9 @@ class Watcher {
         return;
       }
       if (got.status == RecvStatus::value) {
-        recheck();
+        // A session whose game still runs has judged that game again; the
+        // foreground is Vorflux itself, where the change was made.
+        if (recheck()) continue;
       } else if (session_) {
         tick();
         continue;
@@ -78,18 +87,46 @@ class Watcher {
     repaint();
   }
 
-  // Ends a session as a game exit does, its undo failures shown, so that a
-  // Restore all that ends the session cannot hide them behind its success.
-  void recheck() {
+  // Ends a session as a game exit does and answers the recheck with its undo
+  // failures. A game that still runs is judged again at once with the
+  // settings as they are now and stays shown while it is; returns whether it
+  // was. Otherwise no game is current and the caller looks at the foreground.
+  bool recheck() {
+    std::optional<SessionSource> again;
     std::vector<std::string> failures;
-    if (session_) failures = end_session();
-    clear_current_game(std::move(failures));
+    if (session_) {
+      if (in_.ops->process_alive(session_->pid)) again = std::move(source_);
+      failures = end_session();
+    }
+    answer_recheck(std::move(failures), !again);
     verdict_time_.reset();
+    if (!again) return false;
+    if (!judge(again->app, again->probe)) clear_current_game();
+    return true;
   }
 
+  // Nothing is answered after this: the window stops waiting for it.
   void shut_down() {
     if (session_) (void)end_session();
+    {
+      auto state = in_.state->lock();
+      state->rechecks.ended = true;
+    }
     clear_current_game();
+  }
+
+  // Counts the recheck as handled and hands over the undo failures of the
+  // session it ended; the window shows them, or keeps them for the notice of
+  // the action that sent it. With `clear`, no game is current any more.
+  void answer_recheck(std::vector<std::string> failures, bool clear) {
+    {
+      auto state = in_.state->lock();
+      if (clear) state->current_game.reset();
+      ++state->rechecks.handled;
+      for (std::string& f : failures) state->rechecks.undo_failures.push_back(std::move(f));
+      ++state->revision;
+    }
+    repaint();
   }
 
   // No game is current any more; `failures` (of ending its session) are shown.
@@ -109,29 +146,34 @@ class Watcher {
     if (verdict_time_ && app->pid == verdict_pid_ &&
         !at_least(*verdict_time_, clock_->now(), kVerdictQuiet))
       return;
+    (void)judge(*app, probe_3d_api(in_.ops, app->pid));
+  }
 
-    const Probe3d probe = probe_3d_api(in_.ops, app->pid);
+  // Classifies one process with the current settings and acts on the
+  // verdict; returns whether a session started.
+  bool judge(const ForegroundApp& app, const Probe3d& probe) {
     Detection d;
     {
       auto config = in_.config->lock();
       auto state = in_.state->lock();
       const UserLists user{config->user_genres, config->confirmed_games, config->not_games};
-      d = classify_process(app->exe_path, app->fullscreen, app->coverage, probe,
+      d = classify_process(app.exe_path, app.fullscreen, app.coverage, probe,
                            in_.known_games.game, *genres_, state->installed_games, user);
     }  // RuntimeState unlocks first, then Config
 
     switch (d.verdict) {
       case DetectionVerdict::not_game:
-        remember_verdict(app->pid);
-        break;
+        remember_verdict(app.pid);
+        return false;
       case DetectionVerdict::new_app:
-        remember_verdict(app->pid);
+        remember_verdict(app.pid);
         offer_new_app(std::move(d));
-        break;
+        return false;
       case DetectionVerdict::game:
-        start_session(d, app->pid);
-        break;
+        start_session(d, SessionSource{app, probe});
+        return true;
     }
+    return false;
   }
 
   void remember_verdict(std::uint32_t pid) {
@@ -149,7 +191,8 @@ class Watcher {
     repaint();
   }
 
-  void start_session(const Detection& game, std::uint32_t pid) {
+  void start_session(const Detection& game, SessionSource source) {
+    const std::uint32_t pid = source.app.pid;
     bool cleared = false;
     {
       auto state = in_.state->lock();
@@ -204,6 +247,7 @@ class Watcher {
                         session.started,
                         0};
     session_ = std::move(session);
+    source_ = std::move(source);
     {
       auto state = in_.state->lock();
       state->current_game = std::move(running);
@@ -250,6 +294,7 @@ class Watcher {
   std::vector<std::string> end_session() {
     GameSession session = std::move(*session_);
     session_.reset();
+    source_.reset();
     std::optional<FrameCapture> capture;
     capture.swap(capture_);
 
@@ -271,6 +316,8 @@ class Watcher {
   std::shared_ptr<const GenreDb> genres_;
   std::optional<GameSession> session_;
   std::optional<FrameCapture> capture_;  // set only while session_ is; end_session takes it
+  // What the running session's game was judged from, to judge it again.
+  std::optional<SessionSource> source_;
   // The last process judged not a game or only offered, and when.
   std::uint32_t verdict_pid_ = 0;
   std::optional<Clock::time_point> verdict_time_;

@@ -2,7 +2,8 @@
 // The watcher thread drives every play session: crash recovery at start,
 // then a pass every 2 seconds: without a game it classifies the foreground
 // application, with one it checks that the game lives, purges the standby
-// list when the session asked for it and publishes live FPS. Other threads
+// list when the session asked for it and publishes live FPS. A recheck ends
+// the session and judges its game again at once while it runs. Other threads
 // reach it only through its command channel and RuntimeState.
 //
 // The installed-game scan job runs once on its own thread and publishes the

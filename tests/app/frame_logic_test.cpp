@@ -1,13 +1,18 @@
 // Frame logic and the exit step: tray commands in order, close to tray, the
-// tray's tooltip and game flag.
+// watcher's answers to recheck, the tray's tooltip and game flag.
 #include "app/frame_logic.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app_fixture.hpp"
 #include "support/headless_ui.hpp"
+#include "ui/actions.hpp"
 
 namespace vorflux {
 namespace {
@@ -67,6 +72,118 @@ TEST(FrameLogic, TrayRestoreAllWhileHiddenLeavesItsNoticeWaiting) {
     EXPECT_EQ(rig.app.notice->waiting, !visible);
   }
 }
+
+// Restore all and switching off while a game runs: their notice says the
+// running session was undone too, which the watcher does on their recheck.
+// The notice comes with the watcher's answer (written here as the watcher
+// writes it), success only when that undo succeeded.
+enum class Act { restore_all, master_off, preset };
+enum class Answer { handled, ended, gone };
+
+struct AnswerCase {
+  const char* name;
+  Act act;
+  bool game;        // a session runs when the user acts
+  bool save_fails;  // the action's own first step fails
+  Answer watcher;
+  std::vector<std::string> first;  // undo failures with the answer to the action's first recheck
+  std::vector<std::string> last;   // ... to its last
+  bool waits;                      // the notice comes only with the answer
+  std::string notice;              // its beginning
+  bool ok;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameLogicAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+const std::string kUndone = "Every change was undone. Your PC is back to how it was.";
+const std::string kOff = "Optimization off. Windows is back to its own settings.";
+const std::vector<std::string> kDenied{"power_mode_best: denied", "game_priority_above_normal: gone"};
+
+const AnswerCase kAnswerCases[] = {
+    {"restore_all", Act::restore_all, true, false, Answer::handled, {}, {}, true, kUndone, true},
+    {"restore_all_undo_fails", Act::restore_all, true, false, Answer::handled, {}, kDenied, true,
+     "Could not restore power_mode_best: denied", false},
+    {"restore_all_save_failed_first", Act::restore_all, true, true, Answer::handled, {}, kDenied, true,
+     "Could not save settings: ", false},
+    {"restore_all_no_game", Act::restore_all, false, false, Answer::handled, {}, {}, false, kUndone, true},
+    {"restore_all_watcher_gone", Act::restore_all, true, false, Answer::gone, {}, {}, false, kUndone, true},
+    {"restore_all_watcher_left", Act::restore_all, true, false, Answer::ended, {}, {}, true, kUndone, true},
+    {"master_off", Act::master_off, true, false, Answer::handled, {}, {}, true, kOff, true},
+    {"master_off_undo_fails", Act::master_off, true, false, Answer::handled, {}, kDenied, true,
+     "Could not undo: power_mode_best: denied", false},
+    // Its reconcile's recheck ended the session, its own recheck ended the next.
+    {"master_off_first_recheck_undo_fails", Act::master_off, true, false, Answer::handled, kDenied, {}, true,
+     "Could not undo: power_mode_best: denied", false},
+    // No notice waits: the failure replaces the action's, as the watcher's messages do.
+    {"preset_undo_fails", Act::preset, true, false, Answer::handled, {}, kDenied, false,
+     "power_mode_best: denied", false},
+};
+
+TEST_P(FrameLogicAnswers, NoticeComesWithTheWatchersAnswer) {
+  const AnswerCase& c = GetParam();
+  Rig rig;
+  AppClock::time_point now = AppClock::time_point{} + std::chrono::hours(1);
+  rig.app.seams.now = [&] { return now; };
+  if (c.game) rig.set_game("Counter-Strike 2");
+  if (c.watcher == Answer::gone) rig.watcher = WatcherReceiver{};
+  if (c.save_fails) {  // config.json cannot be written: its folder is a file
+    std::ofstream(rig.dir / "blocked") << "x";
+    rig.app.data_folder = rig.dir / "blocked";
+  }
+  const std::uint64_t sent_before = rig.app.rechecks_sent;
+  switch (c.act) {
+    case Act::restore_all: restore_all_action(rig.app); break;
+    case Act::master_off: master_switch_action(rig.app, true); break;
+    case Act::preset: preset_action(rig.app, "competitive"); break;
+  }
+  const std::uint64_t sent = rig.app.rechecks_sent;
+  auto answer = [&](std::uint64_t handled, const std::vector<std::string>& failures) {
+    auto state = rig.app.runtime_state->lock();
+    state->rechecks.handled = handled;
+    for (const std::string& f : failures) state->rechecks.undo_failures.push_back(f);
+    if (handled == sent && c.game) state->current_game.reset();
+    ++state->revision;
+  };
+  auto notice = [&] { return rig.app.notice ? rig.app.notice->text : std::string("<none>"); };
+
+  EXPECT_EQ(rig.app.pending_notice.has_value(), c.waits);
+  (void)rig.frame();
+  if (c.waits) {
+    EXPECT_TRUE(rig.app.pending_notice) << "nothing answered yet";
+    if (!c.save_fails) {
+      EXPECT_FALSE(rig.app.notice) << notice();
+    }
+  }
+  if (c.watcher == Answer::handled) {
+    ASSERT_GT(sent, sent_before);
+    if (sent - sent_before > 1) {
+      answer(sent_before + 1, c.first);
+      now += std::chrono::milliseconds(100);
+      (void)rig.frame();
+      EXPECT_EQ(rig.app.pending_notice.has_value(), c.waits) << "the last recheck is not answered yet";
+    }
+    answer(sent, c.last);
+  } else if (c.watcher == Answer::ended) {
+    rig.app.runtime_state->lock()->rechecks.ended = true;
+  }
+  now += std::chrono::milliseconds(100);
+  (void)rig.frame();
+  EXPECT_FALSE(rig.app.pending_notice);
+  ASSERT_TRUE(rig.app.notice);
+  EXPECT_TRUE(notice().starts_with(c.notice)) << notice();
+  EXPECT_EQ(rig.app.notice->ok, c.ok);
+  // Taken once: a later frame shows nothing again.
+  EXPECT_TRUE(rig.app.runtime_state->lock()->rechecks.undo_failures.empty());
+  const AppClock::time_point shown = rig.app.notice->at;
+  now += std::chrono::milliseconds(100);
+  (void)rig.frame();
+  EXPECT_EQ(rig.app.notice->at, shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FrameLogicAnswers, ::testing::ValuesIn(kAnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameLogic, AClosedTrayChannelEndsTheDrain) {
   Rig rig;

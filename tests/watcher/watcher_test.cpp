@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/undo_store.hpp"
@@ -243,7 +246,8 @@ TEST_P(WatcherEnding, RecordsThenUndoes) {
         switch (ending) {
           case Ending::game_exits: rig.ops->process(kShooterPid).alive = false; break;
           case Ending::recheck:
-            rig.ops->foreground.reset();
+            // The game still runs: judged again, it gets no new session.
+            rig.config->lock()->not_games.insert("alpha.exe");
             rig.send(WatcherCommand::recheck);
             break;
           case Ending::shutdown: rig.send(WatcherCommand::shutdown); break;
@@ -265,10 +269,13 @@ TEST_P(WatcherEnding, RecordsThenUndoes) {
   // The failed entry stays for the next attempt.
   EXPECT_EQ(load_session(rig.dir.path(), rig.tweaks),
             (std::vector<Entry>{{"power_mode_best", prior::Overlay{kNoMode}}}));
-  if (ending == Ending::game_exits || ending == Ending::recheck)
-    EXPECT_EQ(s.messages, Lines{"power_mode_best: set power mode failed (5)"});
-  else
-    EXPECT_TRUE(s.messages.empty());
+  // A recheck answers with its failures; the window shows them or keeps them
+  // for the notice of the action that sent it.
+  const Lines failure{"power_mode_best: set power mode failed (5)"};
+  EXPECT_EQ(s.messages, ending == Ending::game_exits ? failure : Lines{});
+  EXPECT_EQ(s.rechecks.undo_failures, ending == Ending::recheck ? failure : Lines{});
+  EXPECT_EQ(s.rechecks.handled, ending == Ending::recheck ? 1u : 0u);
+  EXPECT_TRUE(s.rechecks.ended);  // the watcher has left: nothing more is answered
   if (ending == Ending::game_exits) {
     EXPECT_EQ(rig.changes_since(mark), (Lines{"set_mouse_params 6,10,1", "set_priority 777|normal"}));
   } else {
@@ -305,15 +312,14 @@ TEST(Watcher, RecheckWithTheGameInFrontStartsANewSessionAtOnce) {
       [&] {
         const RuntimeState s = rig.state_copy();
         ASSERT_TRUE(s.current_game);
-        EXPECT_EQ(s.messages, Lines{"power_mode_best: set power mode failed (5)"});  // shown, not dropped
+        // answered with the failure, not dropped
+        EXPECT_EQ(s.rechecks.undo_failures, Lines{"power_mode_best: set power mode failed (5)"});
+        EXPECT_TRUE(s.messages.empty());
         // started again without waiting: at 7 s, not 9 s
         EXPECT_EQ(s.current_game->started, rig.clock->start + 7s);
-        // In between, the window saw no game.
-        bool gap = false;
-        for (std::size_t i = repaints_before; i < rig.repaints.size(); ++i)
-          gap = gap || !rig.repaints[i].game;
-        EXPECT_TRUE(gap);
-        EXPECT_TRUE(rig.repaints.back().game);
+        // The game stayed shown throughout.
+        ASSERT_GT(rig.repaints.size(), repaints_before);
+        for (std::size_t i = repaints_before; i < rig.repaints.size(); ++i) EXPECT_TRUE(rig.repaints[i].game);
         // The entry left by the failed undo begins the new session's list.
         auto entries = load_session(rig.dir.path(), rig.tweaks);
         ASSERT_TRUE(entries);
@@ -325,6 +331,110 @@ TEST(Watcher, RecheckWithTheGameInFrontStartsANewSessionAtOnce) {
   // The second session's end undid both power-mode entries, the older last.
   EXPECT_EQ(rig.ops->mode, kNoMode);
   EXPECT_FALSE(fs::exists(rig.dir / "session.json"));
+}
+
+// A recheck comes from a change made in Vorflux's own window, which is then
+// in front: a session's game that still runs is judged again at once with
+// the new settings, and stays shown while it is a game; only a game that has
+// ended lets the foreground be classified.
+struct RecheckCase {
+  const char* name;
+  std::function<void(WatcherRig&)> change;  // the saved change, before the recheck
+  bool game_ends;
+  std::optional<std::string> game;  // the name shown after the recheck
+  std::optional<Genre> genre;
+  Lines optimizations;
+  bool foreground_asked;  // the recheck's pass asked for the foreground
+};
+
+void PrintTo(const RecheckCase& c, std::ostream* os) { *os << c.name; }
+
+class WatcherRecheck : public ::testing::TestWithParam<RecheckCase> {};
+
+constexpr std::uint32_t kVorfluxPid = 4251;
+const Lines kShooterTweaks{"background_apps_lower", "power_mode_best", "shooter_mouse_accel_off",
+                           "game_priority_above_normal"};
+
+const RecheckCase kRecheckCases[] = {
+    {"same_settings", [](WatcherRig&) {}, false, "Alpha Strike", Genre::shooter, kShooterTweaks, false},
+    {"new_game_type", [](WatcherRig& r) { r.config->lock()->user_genres["alpha.exe"] = Genre::open_world; },
+     false, "Alpha Strike", Genre::open_world,
+     Lines{"background_apps_lower", "power_mode_best", "game_priority_above_normal", "standby_purge"}, false},
+    {"not_a_game", [](WatcherRig& r) { r.config->lock()->not_games.insert("alpha.exe"); }, false,
+     std::nullopt, std::nullopt, Lines{}, false},
+    {"paused", [](WatcherRig& r) { r.config->lock()->paused = true; }, false, "Alpha Strike", Genre::shooter,
+     Lines{}, false},
+    {"game_ended", [](WatcherRig& r) { r.ops->process(kShooterPid).alive = false; }, true, std::nullopt,
+     std::nullopt, Lines{}, true},
+};
+
+TEST_P(WatcherRecheck, JudgesTheSessionGameAgainWhileItRuns) {
+  const RecheckCase& c = GetParam();
+  WatcherRig rig;
+  rig.ops->add_process(kVorfluxPid, "vorflux.exe");
+  rig.ops->foreground = window_of(kShooterPath, kShooterPid);
+  std::size_t repaints_before = 0;
+  int foreground_asks = 0;
+  rig.run({
+      [&] {},
+      [&] {
+        ASSERT_TRUE(rig.state_copy().current_game);
+        // The user changes a setting in Vorflux's window.
+        rig.ops->foreground = window_of("C:\\Program Files\\Vorflux\\vorflux.exe", kVorfluxPid, 0.3f, false);
+        c.change(rig);
+        repaints_before = rig.repaints.size();
+        foreground_asks = rig.ops->call_count(FakeOp::foreground_app);
+        rig.clock->advance(5s);
+        rig.send(WatcherCommand::recheck);
+      },
+      [&] {
+        const RuntimeState s = rig.state_copy();
+        EXPECT_EQ(s.rechecks.handled, 1u);
+        EXPECT_TRUE(s.rechecks.undo_failures.empty());
+        EXPECT_EQ(rig.ops->call_count(FakeOp::foreground_app) > foreground_asks, c.foreground_asked);
+        ASSERT_EQ(s.current_game.has_value(), c.game.has_value());
+        // Vorflux in front is never taken for a new app.
+        EXPECT_FALSE(s.new_app);
+        if (c.game) {
+          EXPECT_EQ(s.current_game->name, *c.game);
+          EXPECT_EQ(s.current_game->genre, c.genre);
+          EXPECT_EQ(ids(s.current_game->optimizations), c.optimizations);
+          EXPECT_EQ(s.current_game->started, rig.clock->start + 7s);  // at once
+          for (std::size_t i = repaints_before; i < rig.repaints.size(); ++i) EXPECT_TRUE(rig.repaints[i].game);
+        } else {
+          EXPECT_FALSE(rig.repaints.back().game);
+        }
+        // Undone, and nothing applied again without a session that applies it.
+        EXPECT_EQ(fs::exists(rig.dir / "session.json"), !c.optimizations.empty());
+        EXPECT_EQ(rig.ops->mode, c.optimizations.empty() ? kNoMode : kBestMode);
+        rig.close();
+      },
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WatcherRecheck, ::testing::ValuesIn(kRecheckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A game that has ended lets the foreground be classified at once: a game
+// there starts its session straight away.
+TEST(Watcher, RecheckAfterTheGameEndedClassifiesTheForeground) {
+  WatcherRig rig;
+  rig.ops->foreground = window_of(kShooterPath, kShooterPid);
+  rig.run({
+      [&] {},
+      [&] {
+        rig.ops->process(kShooterPid).alive = false;
+        rig.ops->foreground = window_of(kOpenWorldPath, kOpenWorldPid);
+        rig.send(WatcherCommand::recheck);
+      },
+      [&] {
+        const RuntimeState s = rig.state_copy();
+        ASSERT_TRUE(s.current_game);
+        EXPECT_EQ(s.current_game->name, "Open Land");
+        EXPECT_EQ(s.current_game->started, rig.clock->start + 2s);
+        rig.close();
+      },
+  });
 }
 
 // A pause that comes after the watcher copied Config but before it took the

@@ -1,8 +1,9 @@
-// The real vorflux.exe with a stand-in game (a large foreground window that
-// presents with Direct3D 11, confirmed as a game in config.json): the home
-// card shows it running, the master switch goes off and on with its
-// notices, and the card returns to waiting when the game ends. Pixels are
-// read from the X display; clicks are made with xdotool, as a user would.
+// The real vorflux.exe with a stand-in game (a large window that presents
+// with Direct3D 11, named as a known game): the home card shows it running
+// and keeps showing it while the user changes settings in Vorflux's window
+// (the master switch off and on with their notices, a preset, a game type),
+// and returns to waiting when the game ends. Pixels are read from the X
+// display; clicks are made with xdotool, as a user would.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -87,11 +88,19 @@ bool white(Rgb p) { return p.r > 245 && p.g > 245 && p.b > 245; }    // the swit
 bool accent_dot(Rgb p) { return p.close_to({61, 220, 151}, 30); }
 bool error_dot(Rgb p) { return p.close_to({255, 125, 125}, 30); }
 
+// From the client's top left, with the game's card optimizing a shooter:
+// the "Competitive" preset, the game type pill and the menu's "Open world &
+// RPG" row.
+constexpr POINT kCompetitivePreset{186, 528};
+constexpr POINT kGameTypePill{120, 250};
+constexpr POINT kOpenWorldRow{140, 396};
+
 class StandInGame : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(data_);
-    std::ofstream(data_ / "config.json") << R"({"first_run_done": true, "confirmed_games": ["skyrace.exe"]})";
+    std::ofstream(data_ / "config.json") << R"({"first_run_done": true})";
+    fs::create_directories(game_.parent_path());
     fs::copy_file(fs::path(test_exe_dir()) / "vorflux_stand_in.exe", game_, fs::copy_options::overwrite_existing);
   }
   // Switching on applied the persistent tweaks to this Wine prefix, which
@@ -106,10 +115,12 @@ class StandInGame : public ::testing::Test {
   }
   TempDir dir_{"stand-in"};
   fs::path data_ = dir_.path() / "data";
-  fs::path game_ = dir_.path() / "skyrace.exe";
+  fs::path game_ = dir_.path() / "Games" / "CS2" / "cs2.exe";  // Counter-Strike 2, a shooter
 };
 
-TEST_F(StandInGame, RunningSwitchedOffAndOnThenWaitingAgain) {
+// Every change below is made in Vorflux's window, which is then in front:
+// the game stays on the home card throughout, without a click into it.
+TEST_F(StandInGame, RunningStaysThroughSettingChangesThenWaitingAgain) {
   if (display().empty()) GTEST_SKIP() << "no display";
   SetEnvironmentVariableW(L"VORFLUX_DATA_DIR", data_.wstring().c_str());
   Started program;
@@ -131,13 +142,21 @@ TEST_F(StandInGame, RunningSwitchedOffAndOnThenWaitingAgain) {
   start(game, game_.wstring(), L"--seconds=300 --left=" + std::to_wstring(wr.right + 10),
         test_exe_dir() + L"stand-in-game.txt");
   ASSERT_TRUE(game.ok);
+  auto running_in = [&](const Screenshot& shot) { return count(shot, home, mint).n > 1500; };
   auto running = [&] {
     auto s = shot("running");
-    return s && count(*s, home, mint).n > 1500;
+    return s && running_in(*s);
   };
   ASSERT_TRUE(wait_until(running, 30000)) << "the home card never showed the stand-in running";
+  // Still shown after the watcher's next pass, which looks at the
+  // foreground only when no game runs.
+  auto still_running = [&](const char* name) {
+    Sleep(3000);
+    auto s = shot(name);
+    return s && running_in(*s);
+  };
 
-  // Off: the knob goes left, the notice shows.
+  // Off: the knob goes left, the notice shows, the game stays.
   auto s = shot("on");
   ASSERT_TRUE(s);
   const Count knob_on = count(*s, master, white);
@@ -149,10 +168,7 @@ TEST_F(StandInGame, RunningSwitchedOffAndOnThenWaitingAgain) {
   const Count knob_off = count(*s, master, white);
   EXPECT_LT(knob_off.cx, knob_on.cx - 20);
   EXPECT_GT(count(*s, toast, accent_dot).n, 10) << "no ok notice after switching off";
-
-  // The game in front again: shown running with optimization off.
-  click(static_cast<int>(wr.right + 300), 500);
-  EXPECT_TRUE(wait_until(running, 20000));
+  EXPECT_TRUE(still_running("off-later")) << "the game left the home after switching off";
 
   // On again.
   click(static_cast<int>(knob_off.cx), static_cast<int>(knob_off.cy));
@@ -164,17 +180,26 @@ TEST_F(StandInGame, RunningSwitchedOffAndOnThenWaitingAgain) {
   // read): switching on ends with that failure, not with success.
   EXPECT_GT(count(*s, toast, error_dot).n, 10) << "no error notice after switching on";
   EXPECT_EQ(count(*s, toast, accent_dot).n, 0) << "success shown although a tweak failed";
+  EXPECT_TRUE(still_running("on-later")) << "the game left the home after switching on";
+
+  // The "Competitive" preset.
+  click(o.x + kCompetitivePreset.x, o.y + kCompetitivePreset.y);
+  EXPECT_TRUE(still_running("preset")) << "the game left the home after a preset";
+
+  // A game type: the pill under the name opens the menu, a genre is picked.
+  click(o.x + kGameTypePill.x, o.y + kGameTypePill.y);
+  Sleep(1000);
+  (void)shot("game-type-menu");
+  click(o.x + kOpenWorldRow.x, o.y + kOpenWorldRow.y);
+  EXPECT_TRUE(still_running("game-type")) << "the game left the home after a game type";
 
   // The game ends: the waiting card's grey emblem in place of the icon.
-  click(static_cast<int>(wr.right + 300), 500);
-  EXPECT_TRUE(wait_until(running, 20000));
   TerminateProcess(game.pi.hProcess, 0);
   EXPECT_TRUE(wait_until([&] {
     auto w8 = shot("waiting");
     return w8 && count(*w8, home, mint).n < 50 && count(*w8, home, [](Rgb p) { return p.close_to({93, 104, 118}, 6); }).n > 200;
   }));
 }
-
 
 }  // namespace
 }  // namespace vorflux::testing
