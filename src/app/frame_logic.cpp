@@ -53,7 +53,10 @@ void close_to_tray(AppState& app, toolkit::Context& ctx, bool opened) {
 
 // The watcher's answers to recheck: an action's notice that waited for them
 // comes now, with the first undo failure in it; without one waiting, the
-// first failure is the notice as the other messages are.
+// first failure is the notice as the other messages are. While a notice
+// waits, the watcher's messages are its failures too: a game that ended on
+// its own meanwhile had its session undone by the exit, not by the recheck,
+// and a failure there must not be hidden by the action's success.
 void take_recheck_answers(AppState& app) {
   std::vector<std::string> failures;
   std::uint64_t handled = 0;
@@ -62,6 +65,9 @@ void take_recheck_answers(AppState& app) {
     auto state = app.runtime_state->lock();
     if (!app.pending_notice && state->rechecks.undo_failures.empty()) return;
     failures = std::exchange(state->rechecks.undo_failures, {});
+    if (app.pending_notice) {
+      for (std::string& m : std::exchange(state->messages, {})) failures.push_back(std::move(m));
+    }
     handled = state->rechecks.handled;
     ended = state->rechecks.ended;
   }

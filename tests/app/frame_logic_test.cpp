@@ -185,6 +185,35 @@ TEST_P(FrameLogicAnswers, NoticeComesWithTheWatchersAnswer) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, FrameLogicAnswers, ::testing::ValuesIn(kAnswerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A game that ends on its own while Restore all waits for the watcher has
+// its session undone by that exit; a failure there is the notice, not the
+// action's success that the recheck's empty answer would give.
+TEST(FrameLogic, AGameExitWhileANoticeWaitsCountsItsUndoFailure) {
+  Rig rig;
+  rig.set_game("Counter-Strike 2");
+  restore_all_action(rig.app);
+  ASSERT_TRUE(rig.app.pending_notice);
+  {
+    auto state = rig.app.runtime_state->lock();
+    state->current_game.reset();
+    state->messages.push_back("power_mode_best: denied");  // the exit's undo
+    ++state->revision;
+  }
+  (void)rig.frame();
+  ASSERT_TRUE(rig.app.pending_notice) << "the recheck is not answered yet";
+  {
+    auto state = rig.app.runtime_state->lock();
+    state->rechecks.handled = rig.app.rechecks_sent;  // no session left to undo: no failures
+    ++state->revision;
+  }
+  (void)rig.frame();
+  EXPECT_FALSE(rig.app.pending_notice);
+  ASSERT_TRUE(rig.app.notice);
+  EXPECT_EQ(rig.app.notice->text, "Could not restore power_mode_best: denied");
+  EXPECT_FALSE(rig.app.notice->ok);
+  EXPECT_TRUE(rig.app.runtime_state->lock()->messages.empty()) << "taken once";
+}
+
 TEST(FrameLogic, AClosedTrayChannelEndsTheDrain) {
   Rig rig;
   ASSERT_TRUE(rig.tray_sender.send(TrayCommand::Open));
