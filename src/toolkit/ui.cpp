@@ -330,6 +330,9 @@ Response Ui::interact(const Rect& rect, Id id, Sense sense) {
     const bool key_click = enabled_ && ctx_->register_focusable(id, rect, painter_, window_);
     r.has_focus = enabled_ && ctx_->focused() == id && ctx_->focus_visible();
     r.clicked = key_click;
+    // Our identities do not come from ImGui's id stack, which would keep a
+    // press alive: without this, a press held over two frames is dropped.
+    ImGui::KeepAliveID(id.value);
     ImRect bb = im_rect(rect.intersect(clip_rect()));
     if (bb.GetWidth() <= 0 || bb.GetHeight() <= 0) return r;
     if (!ImGui::ItemAdd(bb, id.value)) return r;
