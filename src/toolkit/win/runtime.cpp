@@ -4,7 +4,8 @@
 // DPI or of the Windows theme, or the window being uncovered. Between frames
 // the thread sleeps in MsgWaitForMultipleObjectsEx, so an idle window costs
 // nothing. A frame that draws what the screen already shows is not
-// presented (a pointer moving over a still window).
+// presented (a pointer moving over a still window); one that changed it is
+// followed by more until the picture settles.
 #include <windows.h>
 #include <dwmapi.h>
 
@@ -134,6 +135,7 @@ struct Window {
   POINT last_mouse{-1, -1};
   ImGuiMouseCursor cursor = ImGuiMouseCursor_Arrow;
   PresentedFrame presented;  // what the screen shows
+  Settling settling;
   uint64_t textures_seen = 0;
   // A frame that was not presented did not wait for the display as a
   // present does: the next one (but a button or key transition) waits for
@@ -204,6 +206,7 @@ struct Window {
     update_size();
     const bool closing = close_pending;
     const Clock::time_point started = Clock::now();
+    const bool asked = input_frames > 0 || ctx->scheduler()->due(started);
     LARGE_INTEGER t0, t1, freq;
     QueryPerformanceCounter(&t0);
     ctx->begin_frame({size_points, ppp(), system_theme, closing, IsWindowVisible(hwnd) && !IsIconic(hwnd)});
@@ -229,28 +232,37 @@ struct Window {
     // Text at a size baked only now would look soft: draw again at once.
     if (ctx->fonts().needs_rebuild()) {
       ctx->request_repaint();
+      settling.frame_done(asked, false);
       return;
     }
+    settling.frame_done(asked, present(*data, started));
+  }
+
+  // Presents the frame unless the screen shows it already; true when the
+  // screen changed.
+  bool present(ImDrawData& data, Clock::time_point started) {
     if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) {
       presented.forget();  // shown again, it draws anew
-      return;
+      return false;
     }
     const Color32 clear = app->clear_color(ctx->style().visuals);
     if (renderer->texture_changes() != textures_seen) {
       textures_seen = renderer->texture_changes();
       presented.forget();
     }
-    if (presented.same(*data, clear)) {
+    FrameStats& st = ctx->stats_mut();
+    if (presented.same(data, clear)) {
       ++st.unchanged;
       not_before = started + refresh;
-      return;
+      return false;
     }
-    if (auto s = renderer->present(data, clear); s) {
-      ++st.presented;
-      presented.remember(*data, clear);
-    } else {
+    if (auto s = renderer->present(&data, clear); !s) {
       presented.forget();
+      return false;
     }
+    ++st.presented;
+    presented.remember(data, clear);
+    return true;
   }
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -464,7 +476,7 @@ Status run_native(const std::string& app_name, const NativeOptions& opt, const A
       if (msg.hwnd == hwnd && is_transition(msg.message)) transition = true;
     }
     auto now = Clock::now();
-    const bool due = w.input_frames > 0 || s.ctx->scheduler()->due(now);
+    const bool due = w.input_frames > 0 || w.settling.due() || s.ctx->scheduler()->due(now);
     if (transition || (due && now >= w.not_before)) {
       w.run_frame();
       continue;
