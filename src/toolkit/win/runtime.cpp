@@ -328,7 +328,7 @@ struct Window {
       case WM_ERASEBKGND:
         return 1;
       case WM_SYSCOMMAND:
-        if ((wp & 0xFFF0) == SC_KEYMENU) return 0;  // no menu bar to open with Alt
+        if (keeps_system_command(wp, lp)) return 0;
         break;
       case kWakeMessage:
         return 0;
@@ -397,6 +397,10 @@ struct Session {
 }  // namespace
 
 const wchar_t* window_class_name() { return L"Vorflux.Window"; }
+
+bool keeps_system_command(uintptr_t wparam, intptr_t lparam) {
+  return (wparam & 0xFFF0) == SC_KEYMENU && lparam == 0;
+}
 
 Status run_native(const std::string& app_name, const NativeOptions& opt, const AppCreator& creator) {
   restrict_dll_search();

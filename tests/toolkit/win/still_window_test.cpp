@@ -1,7 +1,8 @@
 // The real vorflux.exe under Wine: frames that draw what the window already
 // shows are not presented, and nothing that changes is lost by that. After
 // pointer moves over a still spot a hover still shows (and goes again), a
-// notice still comes and goes, and every click ends on the settled picture.
+// notice still comes and goes, every click ends on the settled picture, and
+// what the window menu covered is drawn again once it has closed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,36 @@ TEST_F(StillWindow, EveryClickEndsOnTheSettledPicture) {
     ASSERT_TRUE(moved);
     EXPECT_EQ(client_differences(*still, *moved), 0) << "the screen showed a picture that had not settled";
   }
+}
+
+// Alt+Space opens the window menu; closing it draws again what it covered.
+// (Wine enters no menu mode for Alt on its own, kept from Windows or not.)
+TEST_F(StillWindow, AltSpaceOpensTheWindowMenu) {
+  start(R"({"first_run_done": true, "theme": "dark"})");
+  if (IsSkipped() || HasFatalFailure()) return;
+  Sleep(1500);
+  pointer(move(200, 500) + "sleep 0.5");
+  auto page = shot();
+  if (!page) GTEST_SKIP() << "no screenshot";
+  const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+  auto in_menu = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+  };
+  auto menu_shown = [&] {
+    HWND m = FindWindowW(L"#32768", nullptr);
+    return m && IsWindowVisible(m) && GetWindowThreadProcessId(m, nullptr) == thread;
+  };
+  pointer("key alt+space");
+  ASSERT_TRUE(wait_until([&] { return menu_shown(); }, 5000)) << "no window menu";
+  // The first Escape closes the menu, the second leaves the menu mode.
+  pointer("key Escape sleep 0.3 key Escape");
+  ASSERT_TRUE(wait_until([&] { return !in_menu() && !menu_shown(); }, 5000)) << "the menu stayed";
+  Sleep(600);
+  auto after = shot();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(client_differences(*page, *after), 0) << "the menu's picture stayed on the page";
 }
 
 }  // namespace
