@@ -5,8 +5,8 @@
 #   moves:   CPU time of the process (its /proc stat, all threads) per pointer
 #            move, 300 moves over an empty spot of the header (xdotool);
 #   idle:    CPU time of the shown window over 10 s without input;
-#   first:   window shown -> first present, from Wine's own trace (the window
-#            mapped, then the first SwapBuffers of that thread), median of 9;
+#   first:   window shown -> first present, from Wine's own trace (the first
+#            SwapBuffers, from the window its thread mapped), median of 9;
 #   frames:  the page gallery's frame build times in the real window ("All
 #            settings" open, home with a running game) and the same frames
 #            headless under Wine (vorflux_frame_bench.exe).
@@ -122,9 +122,11 @@ first_of() {
     started=$!
     sleep 4
     stop
+    # Another thread may map a window first (Wine's tray on a new prefix):
+    # the first present is timed from the map of its own thread.
     ms+=("$(awk -F: '
-      /trace:x11drv:map_window/ && !tid { t0 = $1; tid = $2 }
-      /trace:wgl:glxdrv_wglSwapBuffers/ && tid && $2 == tid { printf "%.0f", ($1 - t0) * 1000; exit }
+      /trace:x11drv:map_window/ && !($2 in mapped) { mapped[$2] = $1 }
+      /trace:wgl:glxdrv_wglSwapBuffers/ && ($2 in mapped) { printf "%.0f", ($1 - mapped[$2]) * 1000; exit }
     ' "$tmp/trace.txt")")
   done
   printf '%s\n' "${ms[@]}" | sort -n | awk -v l="$label" '
