@@ -4,9 +4,10 @@
 #
 #   moves:   CPU time of the process (its /proc stat, all threads) per pointer
 #            move, 300 moves over an empty spot of the header (xdotool);
-#   idle:    CPU time of the shown window over 10 s without input;
-#   first:   window shown -> first present, from Wine's own trace (the window
-#            mapped, then the first SwapBuffers of that thread), median of 9;
+#   idle:    CPU time over 10 s without input: the window shown, closed to
+#            the tray, and started in the tray (--tray);
+#   first:   window shown -> first present, from Wine's own trace (the first
+#            SwapBuffers, from the window its thread mapped), median of 9;
 #   frames:  the page gallery's frame build times in the real window ("All
 #            settings" open, home with a running game) and the same frames
 #            headless under Wine (vorflux_frame_bench.exe).
@@ -101,10 +102,17 @@ moves_of() {
   stop
 }
 
+# idle_of <label> <exe> <title> [shown|closed|tray]: closed is shown, then
+# closed to the tray (taskkill's WM_CLOSE); tray is started with --tray.
 idle_of() {
-  local label=$1 prog=$2 title=$3 a b
-  start "$prog"
-  wait_window "$title" >/dev/null
+  local label=$1 prog=$2 title=$3 how=${4:-shown} a b
+  if [ "$how" = tray ]; then
+    start "$prog" --tray
+  else
+    start "$prog"
+    wait_window "$title" >/dev/null
+  fi
+  [ "$how" = closed ] && wine taskkill /im "$(basename "$prog")" >/dev/null 2>&1
   sleep 4
   a=$(cpu_ticks "$started")
   sleep 10
@@ -122,9 +130,11 @@ first_of() {
     started=$!
     sleep 4
     stop
+    # Another thread may map a window first (Wine's tray on a new prefix):
+    # the first present is timed from the map of its own thread.
     ms+=("$(awk -F: '
-      /trace:x11drv:map_window/ && !tid { t0 = $1; tid = $2 }
-      /trace:wgl:glxdrv_wglSwapBuffers/ && tid && $2 == tid { printf "%.0f", ($1 - t0) * 1000; exit }
+      /trace:x11drv:map_window/ && !($2 in mapped) { mapped[$2] = $1 }
+      /trace:wgl:glxdrv_wglSwapBuffers/ && ($2 in mapped) { printf "%.0f", ($1 - mapped[$2]) * 1000; exit }
     ' "$tmp/trace.txt")")
   done
   printf '%s\n' "${ms[@]}" | sort -n | awk -v l="$label" '
@@ -140,6 +150,8 @@ for part in "${parts[@]}"; do
       ;;
     idle)
       idle_of vorflux "$exe" Vorflux
+      idle_of vorflux-closed "$exe" Vorflux closed
+      idle_of vorflux-tray "$exe" Vorflux tray
       idle_of imgui_minimal "$minimal" "Dear ImGui minimal"
       ;;
     first)

@@ -42,6 +42,11 @@ void RepaintScheduler::set_waker(std::function<void()> waker) {
   waker_ = std::move(waker);
 }
 
+void Settling::frame_done(bool asked, bool changed) {
+  settling_ = asked ? 0 : settling_ + 1;
+  due_ = changed && settling_ < kMaxFrames;
+}
+
 namespace {
 
 // A command with a callback draws what the callback does: never the same.

@@ -108,4 +108,26 @@ class PresentedFrame {
   std::vector<Command> commands_;
 };
 
+// Frames until the picture settles. Some of a frame's layout comes from the
+// frame before (a scroll bar that appears, text wrapped anew at the width
+// that is left, card heights measured again, a size placed from the last
+// frame), so a frame that changed the screen is followed by another, until
+// one draws what the screen already shows: the last frame presented is then
+// the settled one. Frames run only to settle stop after kMaxFrames in a row,
+// so a layout that never settles cannot keep the window drawing; a frame
+// that was asked for (input, a repaint request) starts the count again.
+class Settling {
+ public:
+  static constexpr int kMaxFrames = 8;
+  // After each frame: whether input or a repaint request asked for it, and
+  // whether it changed what the screen shows.
+  void frame_done(bool asked, bool changed);
+  // Another frame is due for the picture to settle.
+  bool due() const { return due_; }
+
+ private:
+  int settling_ = 0;  // frames in a row that ran only to settle
+  bool due_ = false;
+};
+
 }  // namespace vorflux::toolkit

@@ -338,6 +338,9 @@ Response Ui::interact(const Rect& rect, Id id, Sense sense) {
     r.clicked = key_click && sense.clicks;
   }
   if (sense.clicks) {
+    // Our identities do not come from Dear ImGui's id stack, which would keep
+    // a press alive: without this, a press held over two frames is dropped.
+    ImGui::KeepAliveID(id.value);
     ImRect bb = im_rect(rect.intersect(clip_rect()));
     if (bb.GetWidth() <= 0 || bb.GetHeight() <= 0) return r;
     if (!ImGui::ItemAdd(bb, id.value)) return r;

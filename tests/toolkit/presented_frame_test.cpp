@@ -1,7 +1,9 @@
 // A frame that draws what the window presented last is not presented again.
 // Any difference in what reaches the screen is presented at once: a change
 // of one shape, and on the real page a hover after still pointer moves, a
-// notice fading in and out, the switch's animation.
+// notice fading in and out, the switch's animation. A frame that changed
+// the screen is followed by more until the picture settles, so the screen
+// ends on the settled layout without further input.
 #include "toolkit/repaint.hpp"
 
 #include <gtest/gtest.h>
@@ -24,15 +26,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The window's rule: present a frame unless it draws what was presented.
+constexpr Color32 kClear{8, 8, 8, 180};
+
+// The window's rule: present a frame unless it draws what was presented;
+// after one that changed the screen, run more until the picture settles.
 struct Screen {
   PresentedFrame last;
+  Settling settling;
   int presents = 0;
-  bool show(ImDrawData* d, Color32 clear = {8, 8, 8, 180}) {
-    if (last.same(*d, clear)) return false;
-    last.remember(*d, clear);
-    ++presents;
-    return true;
+  bool show(ImDrawData* d, Color32 clear = kClear, bool asked = true) {
+    const bool changed = !last.same(*d, clear);
+    if (changed) {
+      last.remember(*d, clear);
+      ++presents;
+    }
+    settling.frame_done(asked, changed);
+    return changed;
+  }
+  // The frames the window runs on its own after one; how many.
+  int settle(const std::function<ImDrawData*()>& frame) {
+    int n = 0;
+    for (; settling.due(); ++n) show(frame(), kClear, false);
+    return n;
   }
 };
 
@@ -106,24 +121,71 @@ TEST(PresentedFrame, ForgetAndCallbacksForceTheNextPresent) {
   EXPECT_TRUE(screen.show(draw(h, s)));
 }
 
+// A scroll area whose content grows past its height: Dear ImGui shows the
+// scroll bar a frame after the content, and the text then wraps anew at the
+// width the bar leaves. The screen ends on that picture.
+TEST(SettledFrame, AScrollBarThatAppearsAFrameLateIsPresented) {
+  testing::HeadlessUi h;
+  int lines = 1;
+  testing::HeadlessFrame area;
+  area.size = {200, 120};
+  auto frame = [&] {
+    return h.frame(
+        [&](Ui& ui) {
+          ScrollArea::vertical_only().auto_shrink(false, false).show(ui, [&](Ui& in) {
+            for (int i = 0; i < lines; ++i) in.label("Words that wrap at the width the scroll bar leaves", WrapMode::Wrap);
+          });
+        },
+        area);
+  };
+  Screen screen;
+  screen.show(frame());
+  screen.settle(frame);
+  lines = 12;  // as a repaint request brings it
+  ImDrawData* changed = frame();
+  PresentedFrame first;
+  first.remember(*changed, kClear);
+  EXPECT_TRUE(screen.show(changed));
+  EXPECT_GE(screen.settle(frame), 1);
+  ImDrawData* settled = frame();
+  EXPECT_TRUE(screen.last.same(*settled, kClear)) << "the screen shows a layout that had not settled";
+  EXPECT_FALSE(first.same(*settled, kClear)) << "the scroll bar came with the content: nothing to settle";
+}
+
 // The real page, frame by frame as the window runs them.
 struct Page {
   Page() { rig.ui.config->lock()->first_run_done = true; }
   // The toolkit's animations run on the page's clock too, so a frame's
   // look does not hang on how fast the machine draws.
   ImDrawData* frame() {
+    ++frames;
     h.clock = rig.now;
     return h.frame([&](Ui& ui) { draw_app(rig.ui, ui, rig.now); });
   }
-  // One pointer move: the window runs two frames for it.
+  // After input the window runs two frames, then more while the picture
+  // settles; how many were presented.
+  int after_input() {
+    const int before = screen.presents;
+    screen.show(frame());
+    screen.show(frame());
+    screen.settle([&] { return frame(); });
+    return screen.presents - before;
+  }
   int move_to(Vec2 p) {
     h.pointer(p, false);
-    int shown = screen.show(frame()) ? 1 : 0;
-    return shown + (screen.show(frame()) ? 1 : 0);
+    return after_input();
+  }
+  // A press and a release, each with its frames.
+  void click(Vec2 p) {
+    h.pointer(p, true);
+    after_input();
+    h.pointer(p, false);
+    after_input();
   }
   testing::UiRig rig;
   testing::PageHeadless h;
   Screen screen;
+  int frames = 0;
 };
 
 TEST(PresentedFrameOnThePage, StillMovesAreSkippedAndAHoverShowsAtOnce) {
@@ -133,7 +195,9 @@ TEST(PresentedFrameOnThePage, StillMovesAreSkippedAndAHoverShowsAtOnce) {
   for (int i = 0; i < 20; ++i) shown += page.move_to({212.0f + static_cast<float>(i % 2) * 4, 27});  // empty header
   EXPECT_LE(shown, 1);  // at most the pointer's arrival
   const int before = page.screen.presents;
+  const int frames = page.frames;
   EXPECT_EQ(page.move_to({212, 27}), 0);
+  EXPECT_EQ(page.frames - frames, 2) << "a still move costs more frames than before";
 
   // "Restore all": its hover is on screen after the move's frames, and it
   // differs from the still page.
@@ -149,6 +213,26 @@ TEST(PresentedFrameOnThePage, StillMovesAreSkippedAndAHoverShowsAtOnce) {
   EXPECT_TRUE(page.screen.last.same(*page.frame(), {8, 8, 8, 180}));  // the screen shows the settled hover
   EXPECT_FALSE(still.same(*page.frame(), {8, 8, 8, 180}));
   EXPECT_GT(page.screen.presents, before);
+}
+
+// "All settings" opened and closed by clicks with the pointer kept still.
+// The page takes frames of its own to settle (the content comes a frame
+// after the click, the scroll bar a frame after the content, the texts wrap
+// anew at the width it leaves), and the screen ends on the settled picture.
+TEST(PresentedFrameOnThePage, AClickEndsOnTheSettledPicture) {
+  Page page;
+  page.after_input();
+  auto draw = [&](Ui& ui) { draw_app(page.rig.ui, ui, page.rig.now); };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const bool open = page.rig.config().show_all_settings;
+    const auto header = page.h.find_hand(70, 360, 420, draw);
+    ASSERT_TRUE(header);
+    page.after_input();  // the pointer's arrival
+    page.click({header->x, header->y + 4});
+    ASSERT_NE(page.rig.config().show_all_settings, open);
+    EXPECT_TRUE(page.screen.last.same(*page.frame(), kClear)) << "the screen shows a layout that had not settled";
+  }
 }
 
 TEST(PresentedFrameOnThePage, ANoticeFadesInAndOut) {

@@ -118,6 +118,30 @@ TEST(RepaintScheduler, ClearingTheWakerWaitsForAWakeUnderWay) {
   EXPECT_TRUE(finished_when_cleared);
 }
 
+// A frame that changed the screen is followed by another until one draws
+// what the screen shows; a layout that never settles stops at the cap, and
+// a frame asked for again starts a new count.
+TEST(Settling, FollowsAChangeUntilAFrameIsUnchangedAndNoFurtherThanItsCap) {
+  Settling s;
+  EXPECT_FALSE(s.due());
+  s.frame_done(true, false);
+  EXPECT_FALSE(s.due()) << "an unchanged frame needs no other";
+  s.frame_done(true, true);
+  EXPECT_TRUE(s.due());
+  s.frame_done(false, true);
+  EXPECT_TRUE(s.due()) << "a settling frame that changed the screen again";
+  s.frame_done(false, false);
+  EXPECT_FALSE(s.due()) << "settled";
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    s.frame_done(true, true);
+    int settling = 0;
+    for (; s.due() && settling < 100; ++settling) s.frame_done(false, true);
+    EXPECT_EQ(settling, Settling::kMaxFrames);
+  }
+}
+
 TEST(RepaintHandle, StaysSafeAfterTheWindowIsGone) {
   RepaintHandle handle;
   handle.request_repaint();  // an empty handle does nothing

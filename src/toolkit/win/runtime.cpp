@@ -4,7 +4,8 @@
 // DPI or of the Windows theme, or the window being uncovered. Between frames
 // the thread sleeps in MsgWaitForMultipleObjectsEx, so an idle window costs
 // nothing. A frame that draws what the screen already shows is not
-// presented (a pointer moving over a still window).
+// presented (a pointer moving over a still window); one that changed it is
+// followed by more until the picture settles.
 #include <windows.h>
 #include <dwmapi.h>
 
@@ -134,6 +135,7 @@ struct Window {
   POINT last_mouse{-1, -1};
   ImGuiMouseCursor cursor = ImGuiMouseCursor_Arrow;
   PresentedFrame presented;  // what the screen shows
+  Settling settling;
   uint64_t textures_seen = 0;
   // A frame that was not presented did not wait for the display as a
   // present does: the next one (but a button or key transition) waits for
@@ -193,8 +195,27 @@ struct Window {
     SetCursor(LoadCursorW(nullptr, id));
   }
 
+  // One frame: its input, the application's logic and drawing, what the
+  // frame asked of the window, then the present unless the screen shows the
+  // frame already; one that changed the screen is followed by more until
+  // the picture settles.
   void run_frame() {
     if (crash_in_progress()) return;  // the crash reporter owns the process now
+    prepare_input();
+    const bool closing = close_pending;
+    const Clock::time_point started = Clock::now();
+    const bool asked = input_frames > 0 || ctx->scheduler()->due(started);
+    ImDrawData* data = build(closing);
+    if (input_frames > 0) --input_frames;
+    if (apply_commands(closing)) return;
+    update_cursor();
+    apply_dwm_theme();
+    settling.frame_done(asked, fonts_settled() && present(*data, started));
+  }
+
+  // Fonts at the window's DPI, and this frame's input from Dear ImGui's
+  // Windows back end with the pointer in points.
+  void prepare_input() {
     ImGui::SetCurrentContext(ctx->imgui());
     ctx->fonts().set_pixels_per_point(ppp());
     (void)ctx->prepare_fonts();  // on failure the old glyphs stay
@@ -202,8 +223,10 @@ struct Window {
     ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = {io.MousePos.x / ppp(), io.MousePos.y / ppp()};
     update_size();
-    const bool closing = close_pending;
-    const Clock::time_point started = Clock::now();
+  }
+
+  // The application's logic and drawing, timed in the frame statistics.
+  ImDrawData* build(bool closing) {
     LARGE_INTEGER t0, t1, freq;
     QueryPerformanceCounter(&t0);
     ctx->begin_frame({size_points, ppp(), system_theme, closing, IsWindowVisible(hwnd) && !IsIconic(hwnd)});
@@ -215,42 +238,61 @@ struct Window {
     FrameStats& st = ctx->stats_mut();
     st.last_build_seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
     st.total_build_seconds += st.last_build_seconds;
-    if (input_frames > 0) --input_frames;
+    return data;
+  }
 
+  // The window commands the frame sent. True when the close pending as the
+  // frame began went through: the window is closed for good.
+  bool apply_commands(bool closing) {
     const bool cancelled = closing && !ctx->close_requested();
     for (WindowCommand c : ctx->take_commands()) apply(c);
-    if (closing && !cancelled) {
-      closed = true;  // closed for good once this frame is done
-      return;
-    }
     if (cancelled) close_pending = false;
-    update_cursor();
-    apply_dwm_theme();
-    // Text at a size baked only now would look soft: draw again at once.
-    if (ctx->fonts().needs_rebuild()) {
-      ctx->request_repaint();
-      return;
-    }
-    if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) {
-      presented.forget();  // shown again, it draws anew
-      return;
-    }
+    closed = closing && !cancelled;
+    return closed;
+  }
+
+  // Text at a size baked only in this frame would look soft: such a frame
+  // is not presented but drawn again at once.
+  bool fonts_settled() {
+    if (!ctx->fonts().needs_rebuild()) return true;
+    ctx->request_repaint();
+    return false;
+  }
+
+  // Presents the frame unless the screen shows it already; true when the
+  // screen changed.
+  bool present(ImDrawData& data, Clock::time_point started) {
+    if (!on_screen()) return false;
     const Color32 clear = app->clear_color(ctx->style().visuals);
-    if (renderer->texture_changes() != textures_seen) {
-      textures_seen = renderer->texture_changes();
-      presented.forget();
-    }
-    if (presented.same(*data, clear)) {
+    forget_after_uploads();
+    FrameStats& st = ctx->stats_mut();
+    if (presented.same(data, clear)) {
       ++st.unchanged;
       not_before = started + refresh;
-      return;
+      return false;
     }
-    if (auto s = renderer->present(data, clear); s) {
-      ++st.presented;
-      presented.remember(*data, clear);
-    } else {
+    if (auto s = renderer->present(&data, clear); !s) {
       presented.forget();
+      return false;
     }
+    ++st.presented;
+    presented.remember(data, clear);
+    return true;
+  }
+
+  // Hidden or minimised, nothing is presented; shown again, it draws anew.
+  bool on_screen() {
+    if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) return true;
+    presented.forget();
+    return false;
+  }
+
+  // A texture or the font atlas uploaded since the last frame may change
+  // pixels the draw data does not show.
+  void forget_after_uploads() {
+    if (renderer->texture_changes() == textures_seen) return;
+    textures_seen = renderer->texture_changes();
+    presented.forget();
   }
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -316,7 +358,7 @@ struct Window {
       case WM_ERASEBKGND:
         return 1;
       case WM_SYSCOMMAND:
-        if ((wp & 0xFFF0) == SC_KEYMENU) return 0;  // no menu bar to open with Alt
+        if (keeps_system_command(wp, lp)) return 0;
         break;
       case kWakeMessage:
         return 0;
@@ -385,6 +427,10 @@ struct Session {
 }  // namespace
 
 const wchar_t* window_class_name() { return L"Vorflux.Window"; }
+
+bool keeps_system_command(uintptr_t wparam, intptr_t lparam) {
+  return (wparam & 0xFFF0) == SC_KEYMENU && lparam == 0;
+}
 
 Status run_native(const std::string& app_name, const NativeOptions& opt, const AppCreator& creator) {
   restrict_dll_search();
@@ -464,7 +510,7 @@ Status run_native(const std::string& app_name, const NativeOptions& opt, const A
       if (msg.hwnd == hwnd && is_transition(msg.message)) transition = true;
     }
     auto now = Clock::now();
-    const bool due = w.input_frames > 0 || s.ctx->scheduler()->due(now);
+    const bool due = w.input_frames > 0 || w.settling.due() || s.ctx->scheduler()->due(now);
     if (transition || (due && now >= w.not_before)) {
       w.run_frame();
       continue;

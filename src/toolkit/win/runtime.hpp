@@ -51,6 +51,11 @@ struct NativeOptions {
 // titled like ours is ever taken for it.
 const wchar_t* window_class_name();
 
+// Whether the window keeps a WM_SYSCOMMAND from Windows: only Alt on its
+// own (SC_KEYMENU with no key), which would open a menu bar the window does
+// not have. Alt+Space opens the window menu as in every window.
+bool keeps_system_command(uintptr_t wparam, intptr_t lparam);
+
 // Makes every library loaded at run time come from System32 only.
 void restrict_dll_search();
 

@@ -55,6 +55,29 @@ TEST(ToolkitWin, SystemThemeFollowsAppsUseLightTheme) {
   RegCloseKey(k);
 }
 
+// Only Alt on its own is kept from Windows (a menu bar the window does not
+// have); Alt+Space opens the window menu, and other commands pass.
+TEST(ToolkitWin, OnlyAltAloneIsKeptFromWindows) {
+  struct Case {
+    WPARAM command;
+    LPARAM key;
+    bool kept;
+  };
+  const Case cases[] = {
+      {SC_KEYMENU, 0, true},
+      {SC_KEYMENU | 0x2, 0, true},  // Windows uses the low four bits itself
+      {SC_KEYMENU, ' ', false},
+      {SC_KEYMENU, 'f', false},
+      {SC_MOVE, 0, false},
+      {SC_CLOSE, 0, false},
+      {SC_MOUSEMENU, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.command << " " << c.key);
+    EXPECT_EQ(win::keeps_system_command(c.command, c.key), c.kept);
+  }
+}
+
 int print_status(const Status& s) {
   std::printf("%s\n", s ? "ok" : s.error().c_str());
   std::fflush(stdout);
