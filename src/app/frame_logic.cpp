@@ -52,28 +52,22 @@ void close_to_tray(AppState& app, toolkit::Context& ctx, bool opened) {
 }
 
 // The watcher's answers to recheck: an action's notice that waited for them
-// comes now, with the first undo failure in it; without one waiting, the
-// first failure is the notice as the other messages are. While a notice
-// waits, the watcher's messages are its failures too: a game that ended on
-// its own meanwhile had its session undone by the exit, not by the recheck,
-// and a failure there must not be hidden by the action's success.
+// comes once its rechecks are handled, with the first of the watcher's
+// failures meanwhile in it. Those are taken here, so that the drawing does
+// not show them as well: the undo of the session a recheck ended, or of one
+// whose game ended on its own first, which must not be hidden by the
+// action's success either. Without a notice waiting, the drawing shows the
+// watcher's failures as it shows all its messages.
 void take_recheck_answers(AppState& app) {
+  if (!app.pending_notice) return;
   std::vector<std::string> failures;
   std::uint64_t handled = 0;
   bool ended = false;
   {
     auto state = app.runtime_state->lock();
-    if (!app.pending_notice && state->rechecks.undo_failures.empty()) return;
-    failures = std::exchange(state->rechecks.undo_failures, {});
-    if (app.pending_notice) {
-      for (std::string& m : std::exchange(state->messages, {})) failures.push_back(std::move(m));
-    }
+    failures = std::exchange(state->messages, {});
     handled = state->rechecks.handled;
     ended = state->rechecks.ended;
-  }
-  if (!app.pending_notice) {
-    set_notice(app, std::move(failures.front()), false, app_now(app));
-    return;
   }
   PendingNotice& pending = *app.pending_notice;
   if (!failures.empty() && !pending.undo_failure) pending.undo_failure = pending.undo_prefix + failures.front();

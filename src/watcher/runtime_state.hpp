@@ -67,12 +67,11 @@ struct NewAppCandidate {
   bool operator==(const NewAppCandidate&) const = default;
 };
 
-// The watcher's answers to recheck: how many it has handled (each in one
-// step with the end of the session it ended) and the undo failures of those
-// ends that the window has not taken yet.
+// The watcher's answers to recheck: how many it has handled, each counted
+// in one step with the end of the session it ended, whose undo failures go
+// to `messages` as any others.
 struct RecheckAnswers {
   std::uint64_t handled = 0;
-  std::vector<std::string> undo_failures;
   bool ended = false;  // the watcher has left: nothing more is answered
 };
 
@@ -82,7 +81,7 @@ struct RuntimeState {
   std::vector<LibraryGame> installed_games;     // the installed-game scan, once
   std::vector<std::string> messages;            // failures waiting to be shown
   std::optional<NewAppCandidate> new_app;       // the window clears it when answered
-  RecheckAnswers rechecks;                      // the window takes undo_failures
+  RecheckAnswers rechecks;
   // Stepped with every change the watcher or the scan makes; never reset.
   // The window's own clearing of new_app leaves it alone.
   std::uint64_t revision = 0;

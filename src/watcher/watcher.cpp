@@ -87,8 +87,8 @@ class Watcher {
     repaint();
   }
 
-  // Ends a session as a game exit does and answers the recheck with its undo
-  // failures. A game that still runs is judged again at once with the
+  // Ends a session as a game exit does, its undo failures shown with the
+  // answer. A game that still runs is judged again at once with the
   // settings as they are now and stays shown while it is; returns whether it
   // was. Otherwise no game is current and the caller looks at the foreground.
   bool recheck() {
@@ -98,10 +98,10 @@ class Watcher {
       if (in_.ops->process_alive(session_->pid)) again = std::move(source_);
       failures = end_session();
     }
-    answer_recheck(std::move(failures), !again);
+    publish_end(std::move(failures), again.has_value(), true);
     verdict_time_.reset();
     if (!again) return false;
-    if (!judge(again->app, again->probe)) clear_current_game();
+    if (!judge(again->app, again->probe)) publish_end();
     return true;
   }
 
@@ -112,29 +112,18 @@ class Watcher {
       auto state = in_.state->lock();
       state->rechecks.ended = true;
     }
-    clear_current_game();
+    publish_end();
   }
 
-  // Counts the recheck as handled and hands over the undo failures of the
-  // session it ended; the window shows them, or keeps them for the notice of
-  // the action that sent it. With `clear`, no game is current any more.
-  void answer_recheck(std::vector<std::string> failures, bool clear) {
+  // `failures` (of ending a session) are shown, and no game is current any
+  // more unless `keep_game`. An answered recheck is counted in the same step,
+  // so that the window sees the failures with the answer.
+  void publish_end(std::vector<std::string> failures = {}, bool keep_game = false, bool answers_recheck = false) {
     {
       auto state = in_.state->lock();
-      if (clear) state->current_game.reset();
-      ++state->rechecks.handled;
-      for (std::string& f : failures) state->rechecks.undo_failures.push_back(std::move(f));
-      ++state->revision;
-    }
-    repaint();
-  }
-
-  // No game is current any more; `failures` (of ending its session) are shown.
-  void clear_current_game(std::vector<std::string> failures = {}) {
-    {
-      auto state = in_.state->lock();
-      state->current_game.reset();
+      if (!keep_game) state->current_game.reset();
       for (std::string& f : failures) state->messages.push_back(std::move(f));
+      if (answers_recheck) ++state->rechecks.handled;
       ++state->revision;
     }
     repaint();
@@ -259,7 +248,7 @@ class Watcher {
   void tick() {
     GameSession& session = *session_;
     if (!in_.ops->process_alive(session.pid)) {
-      clear_current_game(end_session());
+      publish_end(end_session());
       return;
     }
 

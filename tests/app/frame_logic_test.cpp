@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/draw_app.hpp"
 #include "app_fixture.hpp"
 #include "support/headless_ui.hpp"
 #include "ui/actions.hpp"
@@ -33,6 +34,10 @@ struct Rig : testing::AppFixture {
       commands = ctx.take_commands();
     });
     return commands;
+  }
+  // One frame of the drawing step alone.
+  void draw(AppClock::time_point now) {
+    (void)ui.frame([&](toolkit::Ui& root) { draw_app(app, root, now); }, testing::HeadlessFrame{});
   }
   testing::HeadlessUi ui;
 };
@@ -142,7 +147,7 @@ TEST_P(FrameLogicAnswers, NoticeComesWithTheWatchersAnswer) {
   auto answer = [&](std::uint64_t handled, const std::vector<std::string>& failures) {
     auto state = rig.app.runtime_state->lock();
     state->rechecks.handled = handled;
-    for (const std::string& f : failures) state->rechecks.undo_failures.push_back(f);
+    for (const std::string& f : failures) state->messages.push_back(f);
     if (handled == sent && c.game) state->current_game.reset();
     ++state->revision;
   };
@@ -170,12 +175,13 @@ TEST_P(FrameLogicAnswers, NoticeComesWithTheWatchersAnswer) {
   }
   now += std::chrono::milliseconds(100);
   (void)rig.frame();
+  rig.draw(now);  // the drawing shows the watcher's messages that no notice took
   EXPECT_FALSE(rig.app.pending_notice);
   ASSERT_TRUE(rig.app.notice);
   EXPECT_TRUE(notice().starts_with(c.notice)) << notice();
   EXPECT_EQ(rig.app.notice->ok, c.ok);
   // Taken once: a later frame shows nothing again.
-  EXPECT_TRUE(rig.app.runtime_state->lock()->rechecks.undo_failures.empty());
+  EXPECT_TRUE(rig.app.runtime_state->lock()->messages.empty());
   const AppClock::time_point shown = rig.app.notice->at;
   now += std::chrono::milliseconds(100);
   (void)rig.frame();

@@ -269,11 +269,10 @@ TEST_P(WatcherEnding, RecordsThenUndoes) {
   // The failed entry stays for the next attempt.
   EXPECT_EQ(load_session(rig.dir.path(), rig.tweaks),
             (std::vector<Entry>{{"power_mode_best", prior::Overlay{kNoMode}}}));
-  // A recheck answers with its failures; the window shows them or keeps them
-  // for the notice of the action that sent it.
+  // A recheck shows its failures as a game exit does, with its answer; the
+  // window shows them or keeps them for the notice of the action that sent it.
   const Lines failure{"power_mode_best: set power mode failed (5)"};
-  EXPECT_EQ(s.messages, ending == Ending::game_exits ? failure : Lines{});
-  EXPECT_EQ(s.rechecks.undo_failures, ending == Ending::recheck ? failure : Lines{});
+  EXPECT_EQ(s.messages, ending == Ending::game_exits || ending == Ending::recheck ? failure : Lines{});
   EXPECT_EQ(s.rechecks.handled, ending == Ending::recheck ? 1u : 0u);
   EXPECT_TRUE(s.rechecks.ended);  // the watcher has left: nothing more is answered
   if (ending == Ending::game_exits) {
@@ -313,8 +312,8 @@ TEST(Watcher, RecheckWithTheGameInFrontStartsANewSessionAtOnce) {
         const RuntimeState s = rig.state_copy();
         ASSERT_TRUE(s.current_game);
         // answered with the failure, not dropped
-        EXPECT_EQ(s.rechecks.undo_failures, Lines{"power_mode_best: set power mode failed (5)"});
-        EXPECT_TRUE(s.messages.empty());
+        EXPECT_EQ(s.messages, Lines{"power_mode_best: set power mode failed (5)"});
+        EXPECT_EQ(s.rechecks.handled, 1u);
         // started again without waiting: at 7 s, not 9 s
         EXPECT_EQ(s.current_game->started, rig.clock->start + 7s);
         // The game stayed shown throughout.
@@ -390,7 +389,7 @@ TEST_P(WatcherRecheck, JudgesTheSessionGameAgainWhileItRuns) {
       [&] {
         const RuntimeState s = rig.state_copy();
         EXPECT_EQ(s.rechecks.handled, 1u);
-        EXPECT_TRUE(s.rechecks.undo_failures.empty());
+        EXPECT_TRUE(s.messages.empty());
         EXPECT_EQ(rig.ops->call_count(FakeOp::foreground_app) > foreground_asks, c.foreground_asked);
         ASSERT_EQ(s.current_game.has_value(), c.game.has_value());
         // Vorflux in front is never taken for a new app.
