@@ -403,13 +403,6 @@ std::optional<size_t> Context::focus_move_target(const FocusRing& ring, std::opt
                       focus_move_ == FocusMove::Up, focus_move_ == FocusMove::Down);
 }
 
-void Context::move_focus_to(const Focusable& f) {
-  focus_ = f.id;
-  focus_visible_ = true;
-  focus_shown_frame_ = stats_.frames;
-  request_repaint();
-}
-
 // Scrolls the widget's region so that the widget and its mark show, with
 // the whole frame it stands in when that fits; true when it scrolls.
 bool Context::scroll_into_view(const Focusable& f) const {
@@ -454,7 +447,7 @@ void Context::finish_focus(bool popup_was_open) {
   const std::optional<size_t> at = settle_popup_focus(ring, popup_was_open);
   bool scrolling = false;
   if (const std::optional<size_t> to = focus_move_target(ring, at)) {
-    move_focus_to(*ring.widgets[*to]);
+    set_focus(ring.widgets[*to]->id, true);
     scrolling = scroll_into_view(*ring.widgets[*to]);
   }
   if (!focus_visible_ || scrolling) return;  // a scrolled widget shows its mark next frame

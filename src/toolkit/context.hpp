@@ -234,7 +234,6 @@ class Context {
   FocusRing focus_ring() const;
   std::optional<size_t> settle_popup_focus(const FocusRing& ring, bool popup_was_open);
   std::optional<size_t> focus_move_target(const FocusRing& ring, std::optional<size_t> at) const;
-  void move_focus_to(const Focusable& f);
   bool scroll_into_view(const Focusable& f) const;
   void paint_focus_mark(const Focusable& f) const;
 
