@@ -310,6 +310,14 @@ void Context::set_focus(Id id, bool visible) {
   request_repaint();
 }
 
+Vec2 Context::show_tooltip_at(Id id, Vec2 wanted) {
+  const bool kept = tooltip_id_ == id.value && tooltip_frame_ + 1 == stats_.frames;
+  if (!kept) tooltip_pos_ = wanted;
+  tooltip_id_ = id.value;
+  tooltip_frame_ = stats_.frames;
+  return tooltip_pos_;
+}
+
 bool Context::hover_text_follows_focus() const {
   return focus_visible_ && focus_shown_frame_ >= pointer_moved_frame_;
 }

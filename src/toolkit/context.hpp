@@ -217,7 +217,10 @@ class Context {
   ImDrawData* end_frame();
   ImGuiContext* imgui() const { return imgui_; }
   bool tooltip_shown_this_frame() const { return tooltip_frame_ == stats_.frames; }
-  void mark_tooltip_shown() { tooltip_frame_ = stats_.frames; }
+  // Marks this frame's tooltip shown and says where it stands: where it
+  // stood in the frame before while the same one stays shown (as Windows
+  // keeps a tooltip still under a pointer that moves on), else at `wanted`.
+  Vec2 show_tooltip_at(Id id, Vec2 wanted);
   // Registers a hovered widget for hovered_last_frame().
   void note_hovered(Id id) { hovered_now_.push_back(id.value); }
 
@@ -265,6 +268,8 @@ class Context {
   float ppp_ = 1;
   FrameStats stats_;
   uint64_t tooltip_frame_ = UINT64_MAX;
+  uint64_t tooltip_id_ = 0;
+  Vec2 tooltip_pos_{};
   std::unique_ptr<Ui> root_;
   std::vector<Focusable> focusables_;  // this frame's, in drawing order
   std::optional<Id> focus_;

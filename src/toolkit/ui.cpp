@@ -700,10 +700,9 @@ void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, 
 
 void show_tooltip(Context& ctx, Id id, const Ui::Content& content, std::optional<Rect> below) {
   if (ctx.tooltip_shown_this_frame()) return;
-  ctx.mark_tooltip_shown();
   Id tid = id.with("tooltip");
   Vec2 size = ctx.remembered_size(tid).value_or(Vec2{});
-  Vec2 pos = ctx.pointer_pos().value_or(Vec2{}) + Vec2{12, 18};
+  Vec2 pos = ctx.show_tooltip_at(tid, ctx.pointer_pos().value_or(Vec2{}) + Vec2{12, 18});
   if (below) {
     // Clear of the focus mark.
     constexpr float kGap = 6;

@@ -318,8 +318,9 @@ struct Area {
 // effect first.
 void popup_below_widget(Ui& ui, Id id, const Response& anchor, float min_width, const Ui::Content& content);
 
-// A tooltip near the pointer for this frame (one per frame), or below the
-// widget at `below` (above it when it does not fit there).
+// A tooltip near the pointer for this frame (one per frame), where it first
+// showed while it stays shown, or below the widget at `below` (above it when
+// it does not fit there).
 void show_tooltip(Context& ctx, Id id, const Ui::Content& content, std::optional<Rect> below = std::nullopt);
 
 // A section opened and closed by its header (click or keyboard): the

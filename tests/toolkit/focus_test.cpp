@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -533,6 +534,41 @@ TEST(KeyboardFocus, HoverTextGoesWithTheLatestOfKeyAndPointer) {
   h.frame(draw);
   h.frame(draw);
   EXPECT_EQ(tip, "plain");
+}
+
+// A tooltip stays where it showed while the pointer moves on over its
+// widget, as Windows keeps one still: a 1-pixel move draws the same picture.
+// Another widget's tooltip, or the same one shown anew, comes at the pointer.
+TEST(Tooltip, StaysWhereItShowedWhileThePointerMovesOverItsWidget) {
+  testing::HeadlessUi h;
+  auto draw = [&](Ui& ui) {
+    for (const char* name : {"a", "b"})
+      ui.allocate_exact_size({120, 40}, Id::make(name), Sense::click()).on_hover_text(name);
+  };
+  auto tooltip_at = [&](Vec2 pointer) -> std::optional<Vec2> {
+    h.pointer(pointer, false);
+    h.frame(draw);
+    h.frame(draw);
+    ImGui::SetCurrentContext(h.ctx.imgui());
+    const ImGuiWindow* w = ImGui::FindWindowByName("##vf_tooltip");
+    if (w == nullptr || !w->Active) return std::nullopt;
+    return Vec2{w->Pos.x, w->Pos.y};
+  };
+  const std::optional<Vec2> first = tooltip_at({20, 10});
+  ASSERT_TRUE(first);
+  for (Vec2 p : {Vec2{21, 10}, Vec2{80, 30}}) {
+    const std::optional<Vec2> moved = tooltip_at(p);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x, first->x);
+    EXPECT_EQ(moved->y, first->y);
+  }
+  const std::optional<Vec2> other = tooltip_at({30, 60});  // over "b"
+  ASSERT_TRUE(other);
+  EXPECT_GT(other->y, first->y + 30) << "another tooltip comes at the pointer";
+  EXPECT_FALSE(tooltip_at({300, 300})) << "off both widgets";
+  const std::optional<Vec2> again = tooltip_at({80, 30});
+  ASSERT_TRUE(again);
+  EXPECT_GT(again->x, first->x + 30) << "shown anew, at the pointer";
 }
 
 }  // namespace
